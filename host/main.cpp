@@ -1,7 +1,9 @@
+#include "Host.h"
+#include "WebContent.h"
+
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
-#include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "korvana/buildinfo.h"
 
@@ -9,15 +11,22 @@ Q_IMPORT_QML_PLUGIN(KorvanaPlugin)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(korvana::buildinfo::productName));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(korvana::buildinfo::version));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("korvana.com"));
+    // The web engine is prepared here but only started when a page is first shown.
+    korvana::host::registerWebSchemes();
+    QtWebEngineQuick::initialize();
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Korvana/interface/frame/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 101;
-    return app.exec();
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(korvana::buildinfo::productName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(korvana::buildinfo::version));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("korvana.com"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(korvana::buildinfo::identifier));
+
+    korvana::host::Host host;
+    const int status = host.start(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/Korvana/frame/qml/Main.qml")));
+    if (status >= 0)
+        return status;
+    const int code = app.exec();
+    if (code != 0)
+        qFatal("event loop ended with status %d", code);
+    return code;
 }

@@ -1,0 +1,231 @@
+#include "WebContent.h"
+
+#include "ExternalLinks.h"
+#include "Log.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace korvana::host {
+
+namespace {
+
+constexpr char openPath[] = "/.korvana/open";
+constexpr char serverProperty[] = "_korvana_asset_server";
+
+QString cleanAssetPath(const QString &path)
+{
+    QString p = QDir::cleanPath(QLatin1Char('/') + path);
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return p;
+}
+
+} // namespace
+
+void registerWebSchemes()
+{
+    QWebEngineUrlScheme scheme(webAssetScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(
+        QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QUrl webAssetUrl(const QString &path)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(webAssetScheme));
+    url.setHost(QString::fromLatin1(webAssetHost));
+    url.setPath(QLatin1Char('/') + cleanAssetPath(path));
+    return url;
+}
+
+AssetServer::AssetServer(const QString &root, const QString &csp, QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent)
+    , m_root(root.endsWith(QLatin1Char('/')) ? root.chopped(1) : root)
+    , m_csp(csp)
+{
+    quint64 bits[2] = { QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64() };
+    m_token = QByteArray(reinterpret_cast<const char *>(bits), sizeof bits).toHex();
+}
+
+AssetAnswer AssetServer::resolve(const QString &path) const
+{
+    QString p = cleanAssetPath(path);
+    QStringList candidates;
+    if (!p.isEmpty())
+        candidates << p << p + QStringLiteral(".html") << p + QStringLiteral("/index.html");
+    candidates << QStringLiteral("index.html");
+
+    AssetAnswer answer;
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QString file = m_root + QLatin1Char('/') + candidates[i];
+        if (QFileInfo(file).isFile()) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) {
+                answer.found = true;
+                answer.asset = candidates[i];
+                answer.body = f.readAll();
+                break;
+            }
+        }
+        if (i + 1 < candidates.size())
+            log::debug(QStringLiteral("asset %1 not found; fallback to %2").arg(candidates[i], candidates[i + 1]));
+        else
+            log::debug(QStringLiteral("asset %1 not found").arg(candidates[i]));
+    }
+    if (!answer.found)
+        return answer;
+
+    static const QMimeDatabase mimes;
+    const QString mime = mimes.mimeTypeForFile(answer.asset, QMimeDatabase::MatchExtension).name();
+    if (mime == QLatin1String("text/html") || answer.asset.endsWith(QLatin1String(".htm"))) {
+        answer.mimeType = "text/html; charset=utf-8";
+        answer.body = withPolicy(answer.body, m_csp);
+    } else if (mime == QLatin1String("text/css") || mime == QLatin1String("application/javascript")
+        || mime == QLatin1String("text/javascript") || mime == QLatin1String("image/svg+xml")
+        || mime == QLatin1String("application/json")) {
+        answer.mimeType = mime.toLatin1() + "; charset=utf-8";
+    } else {
+        answer.mimeType = mime.toLatin1();
+    }
+    return answer;
+}
+
+QByteArray AssetServer::withPolicy(const QByteArray &html, const QString &csp)
+{
+    const QByteArray meta
+        = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + csp.toHtmlEscaped().toUtf8() + "\">";
+    static const QRegularExpression head(
+        QStringLiteral("<head(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression htmlTag(
+        QStringLiteral("<html(\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(html);
+    QRegularExpressionMatch m = head.match(text);
+    if (m.hasMatch()) {
+        const qsizetype at = QStringView(text).left(m.capturedEnd()).toUtf8().size();
+        return html.left(at) + meta + html.mid(at);
+    }
+    m = htmlTag.match(text);
+    if (m.hasMatch()) {
+        const qsizetype at = QStringView(text).left(m.capturedEnd()).toUtf8().size();
+        return html.left(at) + "<head>" + meta + "</head>" + html.mid(at);
+    }
+    return meta + html;
+}
+
+void AssetServer::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const QUrl url = job->requestUrl();
+    if (url.path() == QLatin1String(openPath)) {
+        handleOpen(job);
+        return;
+    }
+    if (job->requestMethod() != "GET") {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const AssetAnswer answer = resolve(url.path());
+    if (!answer.found) {
+        log::error(QStringLiteral("no embedded asset answers ") + url.path());
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(answer.body);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(answer.mimeType, buffer);
+}
+
+void AssetServer::handleOpen(QWebEngineUrlRequestJob *job)
+{
+    // Only the link-click script knows the token; it runs in an isolated world the page cannot read.
+    const QUrlQuery query(job->requestUrl());
+    const QUrl initiator = job->initiator();
+    const bool ownPage
+        = initiator.scheme() == QLatin1String(webAssetScheme) && initiator.host() == QLatin1String(webAssetHost);
+    if (job->requestMethod() != "POST" || !ownPage
+        || query.queryItemValue(QStringLiteral("token")).toLatin1() != m_token) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QUrl target(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), QUrl::StrictMode);
+    static const QRegularExpression allowed(
+        QStringLiteral("^(https?://|mailto:|tel:)"), QRegularExpression::CaseInsensitiveOption);
+    if (!target.isValid() || !allowed.match(target.toString()).hasMatch()) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply("text/plain", buffer);
+    emit openRequested(target);
+    if (m_opener)
+        m_opener(target);
+    else if (ExternalLinks::instance())
+        ExternalLinks::instance()->openExternalLink(target.toString(QUrl::FullyEncoded));
+    else
+        QDesktopServices::openUrl(target);
+}
+
+QString AssetServer::linkClickScript() const
+{
+    return QStringLiteral(R"JS((function () {
+    var endpoint = "%1";
+    var token = "%2";
+    window.addEventListener("click", function (event) {
+        var node = event.target;
+        while (node && !(node.tagName && node.tagName.toLowerCase() === "a"))
+            node = node.parentNode;
+        if (!node || node.getAttribute("target") !== "_blank")
+            return;
+        var href = node.href || "";
+        if (!/^(https?:\/\/|mailto:|tel:)/i.test(href))
+            return;
+        event.preventDefault();
+        var xhr = new XMLHttpRequest();
+        xhr.open("POST", endpoint + "?token=" + token + "&url=" + encodeURIComponent(href));
+        xhr.send();
+    }, true);
+})();)JS")
+        .arg(webAssetUrl(QString::fromLatin1(openPath)).toString(), QString::fromLatin1(m_token));
+}
+
+AssetServer *installWebContent(QWebEngineProfile *profile, const QString &root)
+{
+    if (auto *existing = profile->property(serverProperty).value<AssetServer *>())
+        return existing;
+    auto *server = new AssetServer(root, AppConfig::current().contentSecurityPolicy, profile);
+    profile->installUrlSchemeHandler(QByteArray(webAssetScheme), server);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("korvana-link-click"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(server->linkClickScript());
+    profile->scripts()->insert(script);
+
+    profile->setProperty(serverProperty, QVariant::fromValue(server));
+    return server;
+}
+
+AssetServer *ensureDefaultProfile()
+{
+    return installWebContent(QWebEngineProfile::defaultProfile());
+}
+
+} // namespace korvana::host
