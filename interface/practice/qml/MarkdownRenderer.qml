@@ -1,0 +1,35 @@
+import QtQuick
+import Korvana
+
+// GitHub-flavoured markdown with maths, drawn natively from the parsed block tree.
+Column {
+    id: root
+
+    // Markdown after preProcessMarkdown.
+    property string text
+    property real fontSize: 17
+    property real lineHeight: 26
+    property color textColor: "#1f2937"
+    property color mathColor: textColor
+    property color mutedColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.65)
+    property color panelColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.06)
+    property color borderColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.18)
+    property color linkColor: "#1d4ed8"
+    property string fontFamily: ""
+    property int fontWeight: Font.Normal
+    property real readerScale: 1
+
+    spacing: Math.round(fontSize * 0.6)
+
+    Repeater {
+        model: ContentTransforms.markdownBlocks(root.text, root.panelColor.toString(), root.linkColor.toString())
+
+        delegate: MarkdownBlock {
+            required property var modelData
+
+            width: root.width
+            block: modelData
+            theme: root
+        }
+    }
+}

@@ -1,0 +1,150 @@
+#include "MathEngine.h"
+
+#include "MathJaxRunner.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+namespace korvana::practice {
+
+DrawnMath finalizeMathSvg(const QString &rawSvg, double size, const QColor &color)
+{
+    static const QRegularExpression width(QStringLiteral("(<svg[^>]*?\\s)width=\"([-\\d.]+)ex\""));
+    static const QRegularExpression height(QStringLiteral("(<svg[^>]*?\\s)height=\"([-\\d.]+)ex\""));
+    static const QRegularExpression valign(QStringLiteral("vertical-align:\\s*([-\\d.]+)ex"));
+    DrawnMath out;
+    QString svg = rawSvg;
+    const double px = size / 2.0;
+    // Only the outer element carries ex sizes; it comes first.
+    auto rewrite = [&](const QRegularExpression &re, const char *attr, qreal &target) {
+        const auto m = re.match(svg);
+        if (!m.hasMatch())
+            return;
+        target = m.captured(2).toDouble() * px;
+        svg.replace(m.capturedStart(), m.capturedLength(),
+            m.captured(1) + QLatin1String(attr) + QStringLiteral("=\"%1px\"").arg(target, 0, 'f', 3));
+    };
+    qreal w = 0, h = 0;
+    rewrite(width, "width", w);
+    rewrite(height, "height", h);
+    out.size = QSizeF(w, h);
+    if (const auto m = valign.match(svg); m.hasMatch())
+        out.depth = -m.captured(1).toDouble() * px;
+    svg.replace(QLatin1String("currentColor"), color.name(color.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb));
+    out.svg = svg.toUtf8();
+    return out;
+}
+
+MathEngine &MathEngine::instance()
+{
+    static MathEngine *engine = [] {
+        auto *e = new MathEngine;
+        if (QCoreApplication::instance())
+            e->moveToThread(QCoreApplication::instance()->thread());
+        return e;
+    }();
+    return *engine;
+}
+
+MathEngine::MathEngine() = default;
+
+MathEngine::~MathEngine()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+}
+
+void MathEngine::start()
+{
+    if (m_thread)
+        return;
+    // Font set-up belongs to the interface thread; the worker only measures.
+    MathJaxRunner::devanagariFamily();
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("korvana-math"));
+    m_worker = new MathWorker;
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &MathWorker::loaded, this, [this](bool ok) {
+        m_ready = ok;
+        if (ok)
+            emit ready();
+    });
+    connect(m_worker, &MathWorker::converted, this, &MathEngine::onConverted);
+    m_thread->start(QThread::LowPriority);
+    QMetaObject::invokeMethod(m_worker, &MathWorker::load, Qt::QueuedConnection);
+    // Work asked for before the start is queued behind loading.
+    for (const QString &tex : std::as_const(m_pending))
+        QMetaObject::invokeMethod(m_worker, "convert", Qt::QueuedConnection, Q_ARG(QString, tex));
+}
+
+void MathEngine::startAfterFirstFrame(QQuickWindow *window)
+{
+    if (!window) {
+        start();
+        return;
+    }
+    auto *conn = new QMetaObject::Connection;
+    *conn = connect(window, &QQuickWindow::frameSwapped, this, [this, conn] {
+        disconnect(*conn);
+        delete conn;
+        QMetaObject::invokeMethod(this, &MathEngine::start, Qt::QueuedConnection);
+    });
+}
+
+void MathEngine::request(const QString &tex)
+{
+    if (m_raw.contains(tex) || m_pending.contains(tex))
+        return;
+    m_pending.insert(tex);
+    if (!m_thread) {
+        start();
+        return; // start() queues everything pending
+    }
+    QMetaObject::invokeMethod(m_worker, "convert", Qt::QueuedConnection, Q_ARG(QString, tex));
+}
+
+std::optional<DrawnMath> MathEngine::drawn(const QString &tex, double size, const QColor &color)
+{
+    const QString key = QString::number(size, 'f', 3) + u'|' + color.name(QColor::HexArgb) + u'|' + tex;
+    if (const DrawnMath *hit = m_drawn.find(key))
+        return *hit;
+    if (const QString *raw = m_raw.find(tex)) {
+        DrawnMath d = finalizeMathSvg(*raw, size, color);
+        m_drawn.insert(key, d);
+        return d;
+    }
+    request(tex);
+    return std::nullopt;
+}
+
+void MathEngine::onConverted(const QString &tex, const QString &svg)
+{
+    m_pending.remove(tex);
+    m_raw.insert(tex, svg);
+    emit converted(tex);
+}
+
+MathWorker::MathWorker() = default;
+
+MathWorker::~MathWorker()
+{
+    delete m_runner;
+}
+
+void MathWorker::load()
+{
+    m_runner = new MathJaxRunner;
+    emit loaded(m_runner->load());
+}
+
+void MathWorker::convert(const QString &tex)
+{
+    QString svg = m_runner ? m_runner->convert(tex) : QString();
+    emit converted(tex, svg);
+}
+
+} // namespace korvana::practice

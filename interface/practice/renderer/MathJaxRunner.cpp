@@ -1,0 +1,115 @@
+#include "MathJaxRunner.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMutex>
+
+Q_LOGGING_CATEGORY(lcMath, "korvana.math")
+
+namespace korvana::practice {
+
+double MathTextMetrics::measure(const QString &text, const QString &family, double size, bool italic, bool bold) const
+{
+    // Measured at a fixed pixel size and scaled: the SVG scales it anyway.
+    QFont font(family);
+    font.setPixelSize(100);
+    font.setItalic(italic);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return QFontMetricsF(font).horizontalAdvance(text) * size / 100.0;
+}
+
+MathJaxRunner::MathJaxRunner() = default;
+
+MathJaxRunner::~MathJaxRunner()
+{
+    m_convert = QJSValue();
+    delete m_engine;
+    delete m_metrics;
+}
+
+QString MathJaxRunner::defaultBundlePath()
+{
+    return QStringLiteral(":/web/mathjax/mathjax-bundle.js");
+}
+
+QString MathJaxRunner::devanagariFamily()
+{
+    static QMutex mutex;
+    static QString family;
+    QMutexLocker lock(&mutex);
+    if (!family.isEmpty())
+        return family;
+    // Prefer the font the application bundles; fall back to the system's Noto file.
+    const QStringList candidates = { QStringLiteral(":/fonts/NotoSansDevanagari-Regular.ttf"),
+        QStringLiteral(":/qt/qml/Korvana/assets/fonts/NotoSansDevanagari-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf") };
+    if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans Devanagari"))) {
+        family = QStringLiteral("Noto Sans Devanagari");
+        return family;
+    }
+    for (const QString &path : candidates) {
+        if (!QFile::exists(path))
+            continue;
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty()) {
+            family = families.first();
+            return family;
+        }
+    }
+    family = QStringLiteral("sans-serif");
+    return family;
+}
+
+bool MathJaxRunner::load(const QString &bundlePath)
+{
+    QFile file(bundlePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("cannot open %1").arg(bundlePath);
+        qCWarning(lcMath) << m_error;
+        return false;
+    }
+    const QString source = QString::fromUtf8(file.readAll());
+    m_engine = new QJSEngine;
+    m_metrics = new MathTextMetrics;
+    QJSValue result = m_engine->evaluate(source, bundlePath);
+    if (result.isError()) {
+        m_error = result.toString();
+        qCWarning(lcMath) << "bundle failed:" << m_error;
+        return false;
+    }
+    QJSValue api = m_engine->globalObject().property(QStringLiteral("KorvanaMath"));
+    m_engine->globalObject().setProperty(QStringLiteral("korvanaMetrics"), m_engine->newQObject(m_metrics));
+    QJSEngine::setObjectOwnership(m_metrics, QJSEngine::CppOwnership);
+    QJSValue measure = m_engine->evaluate(
+        QStringLiteral("(function (t, f, s, i, b) { return korvanaMetrics.measure(t, f, s, i, b); })"));
+    QJSValue init = api.property(QStringLiteral("init")).call({ measure, devanagariFamily() });
+    if (init.isError()) {
+        m_error = init.toString();
+        qCWarning(lcMath) << "init failed:" << m_error;
+        return false;
+    }
+    m_convert = api.property(QStringLiteral("convert"));
+    m_loaded = m_convert.isCallable();
+    return m_loaded;
+}
+
+QString MathJaxRunner::convert(const QString &tex)
+{
+    if (!m_loaded)
+        return {};
+    QJSValue out = m_convert.call({ tex });
+    if (out.isError()) {
+        qCWarning(lcMath) << "conversion failed:" << out.toString();
+        return {};
+    }
+    return out.toString();
+}
+
+} // namespace korvana::practice
