@@ -1,0 +1,420 @@
+#include "Crypto.h"
+#include "Gateway.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+namespace korvana::service {
+
+namespace {
+
+const Identity kService { "service_role", R"({"role":"service_role"})" };
+
+// Auth errors carry the auth service's own shape; "msg" is what clients show.
+struct AuthFailure {
+    int status;
+    std::string errorCode;
+    std::string message;
+    std::string error = "invalid_grant";
+};
+
+void sendAuthFailure(httplib::Response &res, const AuthFailure &f)
+{
+    QJsonObject o;
+    o["code"] = f.status;
+    o["error_code"] = QString::fromStdString(f.errorCode);
+    o["msg"] = QString::fromStdString(f.message);
+    o["error"] = QString::fromStdString(f.error);
+    o["error_description"] = QString::fromStdString(f.message);
+    sendJson(res, f.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+}
+
+QJsonObject bodyObject(const httplib::Request &req)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+    if (!doc.isObject())
+        throw AuthFailure { 400, "validation_failed", "Request body must be a JSON object", "invalid_request" };
+    return doc.object();
+}
+
+std::string htmlEscape(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string urlEncode(const std::string &s)
+{
+    return QUrl::toPercentEncoding(QString::fromStdString(s)).toStdString();
+}
+
+// Adds query parameters to a URL, before any fragment.
+std::string withQuery(const std::string &url, const std::string &query)
+{
+    const size_t hash = url.find('#');
+    std::string base = hash == std::string::npos ? url : url.substr(0, hash);
+    base += (base.find('?') == std::string::npos ? "?" : "&") + query;
+    return base;
+}
+
+} // namespace
+
+bool Gateway::redirectAllowed(const std::string &url) const
+{
+    static const std::string loopback = "http://127.0.0.1";
+    if (url.rfind(loopback, 0) == 0) {
+        size_t i = loopback.size();
+        if (i < url.size() && url[i] == ':') {
+            const size_t start = ++i;
+            while (i < url.size() && std::isdigit(static_cast<unsigned char>(url[i])))
+                ++i;
+            if (i == start || i - start > 5 || std::stol(url.substr(start, i - start)) > 65535)
+                return false;
+        }
+        static const std::string path = "/auth/callback";
+        if (url.compare(i, path.size(), path) != 0)
+            return false;
+        i += path.size();
+        return i == url.size() || url[i] == '?' || url[i] == '#';
+    }
+    const std::string origins = settings_.get("auth.redirect_origins");
+    size_t start = 0;
+    while (start < origins.size()) {
+        size_t comma = origins.find(',', start);
+        std::string o = origins.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        o.erase(0, o.find_first_not_of(' '));
+        o.erase(o.find_last_not_of(' ') + 1);
+        if (!o.empty() && (url == o || url.rfind(o + "/", 0) == 0 || url.rfind(o + "?", 0) == 0))
+            return true;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+QJsonObject Gateway::userJson(const std::string &userId)
+{
+    const Outcome out = db_->run(kService,
+        {
+            { R"(SELECT json_build_object('id', id, 'aud', 'authenticated', 'role', 'authenticated', 'email', email,
+                 'email_confirmed_at', email_confirmed_at, 'phone', '', 'confirmed_at', email_confirmed_at,
+                 'last_sign_in_at', last_sign_in_at,
+                 'app_metadata', json_build_object('provider', provider, 'providers', json_build_array(provider)),
+                 'user_metadata', raw_user_meta_data, 'identities', '[]'::json,
+                 'created_at', created_at, 'updated_at', updated_at, 'is_anonymous', false)::text
+             FROM auth.users WHERE id = $1::uuid)",
+                { userId } },
+        });
+    if (!out.ok() || out.results[0].empty())
+        return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(out.results[0].text())).object();
+}
+
+static QJsonObject sessionJson(const QJsonObject &user, const std::string &sessionId, const std::string &refresh,
+    const std::string &secret, qint64 expiry, const std::string &issuer)
+{
+    const qint64 now = nowSeconds();
+    QJsonObject claims;
+    claims["aud"] = "authenticated";
+    claims["iss"] = QString::fromStdString(issuer);
+    claims["sub"] = user.value("id");
+    claims["email"] = user.value("email");
+    claims["phone"] = "";
+    claims["role"] = "authenticated";
+    claims["aal"] = "aal1";
+    claims["session_id"] = QString::fromStdString(sessionId);
+    claims["is_anonymous"] = false;
+    claims["app_metadata"] = user.value("app_metadata");
+    claims["user_metadata"] = user.value("user_metadata");
+    claims["iat"] = now;
+    claims["exp"] = now + expiry;
+    QJsonObject s;
+    s["access_token"] = QString::fromStdString(crypto::signJwt(claims, secret));
+    s["token_type"] = "bearer";
+    s["expires_in"] = expiry;
+    s["expires_at"] = now + expiry;
+    s["refresh_token"] = QString::fromStdString(refresh);
+    s["user"] = user;
+    return s;
+}
+
+QJsonObject Gateway::issueSession(const std::string &userId)
+{
+    const std::string refresh = crypto::randomToken(24);
+    const Outcome out = db_->run(kService,
+        {
+            { R"(WITH s AS (INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id),
+                  t AS (INSERT INTO auth.refresh_tokens (token_hash, session_id) SELECT $2, id FROM s RETURNING session_id),
+                  u AS (UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid RETURNING id)
+             SELECT t.session_id FROM t, u)",
+                { userId, crypto::sha256Hex(refresh) } },
+        });
+    if (!out.ok())
+        raise(*out.error, Caller {});
+    return sessionJson(userJson(userId), out.results[0].text(), refresh, secret_, jwtExpiry_,
+        "http://127.0.0.1:" + std::to_string(port_) + "/auth/v1");
+}
+
+void Gateway::authToken(const httplib::Request &req, httplib::Response &res)
+{
+    authenticate(req);
+    const std::string grant = req.get_param_value("grant_type");
+    try {
+        const QJsonObject body = bodyObject(req);
+        if (grant == "password") {
+            const std::string email = body.value("email").toString().trimmed().toLower().toStdString();
+            const std::string password = body.value("password").toString().toStdString();
+            const Outcome out = db_->run(
+                kService, { { "SELECT id, encrypted_password FROM auth.users WHERE email = $1", { email } } });
+            if (!out.ok())
+                raise(*out.error, Caller {});
+            // Hash even for unknown accounts so timing does not tell which e-mails exist.
+            static const std::string dummy = crypto::hashPassword("korvana-no-such-account");
+            const bool known = !out.results[0].empty() && out.results[0].at(0, 1);
+            const bool valid = crypto::verifyPassword(known ? out.results[0].text(0, 1) : dummy, password) && known;
+            if (!valid)
+                throw AuthFailure { 400, "invalid_credentials", "Invalid login credentials" };
+            sendJson(res, 200,
+                QJsonDocument(issueSession(out.results[0].text())).toJson(QJsonDocument::Compact).toStdString());
+            return;
+        }
+        if (grant == "refresh_token") {
+            const std::string token = body.value("refresh_token").toString().toStdString();
+            if (token.empty())
+                throw AuthFailure { 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found" };
+            const std::string hash = crypto::sha256Hex(token);
+            const std::string fresh = crypto::randomToken(24);
+            Outcome out = db_->run(kService,
+                { { R"(WITH old AS (
+                         UPDATE auth.refresh_tokens r SET revoked = true FROM auth.sessions s
+                         WHERE r.token_hash = $1 AND NOT r.revoked AND s.id = r.session_id AND s.revoked_at IS NULL
+                         RETURNING r.session_id, s.user_id),
+                     new AS (INSERT INTO auth.refresh_tokens (token_hash, session_id)
+                             SELECT $2, session_id FROM old RETURNING session_id)
+                     SELECT old.session_id, old.user_id FROM old, new)",
+                    { hash, crypto::sha256Hex(fresh) } } });
+            if (!out.ok())
+                raise(*out.error, Caller {});
+            if (out.results[0].empty()) {
+                // A rotated token used again means it leaked: end the whole family.
+                out = db_->run(kService,
+                    { { R"(WITH hit AS (SELECT session_id FROM auth.refresh_tokens WHERE token_hash = $1 AND revoked),
+                              s AS (UPDATE auth.sessions SET revoked_at = coalesce(revoked_at, now())
+                                    WHERE id IN (SELECT session_id FROM hit) RETURNING id),
+                              t AS (UPDATE auth.refresh_tokens SET revoked = true
+                                    WHERE session_id IN (SELECT session_id FROM hit) RETURNING 1)
+                         SELECT count(*) FROM hit)",
+                        { hash } } });
+                if (out.ok() && out.results[0].text() != "0")
+                    throw AuthFailure { 400, "refresh_token_already_used", "Invalid Refresh Token: Already Used" };
+                throw AuthFailure { 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found" };
+            }
+            const QJsonObject session = sessionJson(userJson(out.results[0].text(0, 1)), out.results[0].text(0, 0),
+                fresh, secret_, jwtExpiry_, "http://127.0.0.1:" + std::to_string(port_) + "/auth/v1");
+            sendJson(res, 200, QJsonDocument(session).toJson(QJsonDocument::Compact).toStdString());
+            return;
+        }
+        if (grant == "pkce") {
+            const std::string code = body.value("auth_code").toString().toStdString();
+            const std::string verifier = body.value("code_verifier").toString().toStdString();
+            if (code.empty() || verifier.empty())
+                throw AuthFailure { 400, "validation_failed",
+                    "invalid request: both auth code and code verifier should be non-empty", "invalid_request" };
+            const Outcome out = db_->run(kService,
+                { { R"(UPDATE auth.flow_state SET used_at = now()
+                     WHERE code_hash = $1 AND used_at IS NULL AND created_at > now() - interval '5 minutes'
+                     RETURNING user_id, code_challenge, code_challenge_method)",
+                    { crypto::sha256Hex(code) } } });
+            if (!out.ok())
+                raise(*out.error, Caller {});
+            if (out.results[0].empty())
+                throw AuthFailure { 404, "flow_state_not_found", "invalid flow state, no valid flow state found" };
+            const std::string challenge = out.results[0].text(0, 1);
+            const std::string method = out.results[0].text(0, 2);
+            const std::string computed = method == "plain" ? verifier : crypto::sha256Base64Url(verifier);
+            if (!crypto::constantTimeEqual(computed, challenge))
+                throw AuthFailure { 403, "bad_code_verifier",
+                    "code challenge does not match previously saved code verifier" };
+            sendJson(res, 200,
+                QJsonDocument(issueSession(out.results[0].text(0, 0))).toJson(QJsonDocument::Compact).toStdString());
+            return;
+        }
+        throw AuthFailure { 400, "unsupported_grant_type", "unsupported_grant_type", "unsupported_grant_type" };
+    } catch (const AuthFailure &f) {
+        sendAuthFailure(res, f);
+    }
+}
+
+void Gateway::authUser(const httplib::Request &req, httplib::Response &res)
+{
+    const Caller caller = authenticate(req);
+    if (!caller.authenticated()) {
+        sendAuthFailure(
+            res, { 401, "no_authorization", "This endpoint requires a valid Bearer token", "unauthorized" });
+        return;
+    }
+    const QJsonObject user = userJson(caller.userId);
+    if (user.isEmpty()) {
+        sendAuthFailure(res, { 403, "user_not_found", "User from sub claim in JWT does not exist", "forbidden" });
+        return;
+    }
+    sendJson(res, 200, QJsonDocument(user).toJson(QJsonDocument::Compact).toStdString());
+}
+
+void Gateway::authLogout(const httplib::Request &req, httplib::Response &res)
+{
+    const Caller caller = authenticate(req);
+    if (!caller.authenticated()) {
+        sendAuthFailure(
+            res, { 401, "no_authorization", "This endpoint requires a valid Bearer token", "unauthorized" });
+        return;
+    }
+    const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "global";
+    std::string where;
+    if (scope == "local")
+        where = "id = nullif($2, '')::uuid";
+    else if (scope == "others")
+        where = "user_id = $1::uuid AND id <> coalesce(nullif($2, '')::uuid, '00000000-0000-0000-0000-000000000000')";
+    else
+        where = "user_id = $1::uuid";
+    const Outcome out = db_->run(kService,
+        { { "WITH s AS (UPDATE auth.sessions SET revoked_at = now() WHERE revoked_at IS NULL AND " + where
+                + " RETURNING id) UPDATE auth.refresh_tokens SET revoked = true WHERE session_id IN (SELECT id FROM s)",
+            { caller.userId, caller.sessionId } } });
+    if (!out.ok())
+        raise(*out.error, caller);
+    res.status = 204;
+}
+
+void Gateway::authSettings(const httplib::Request &req, httplib::Response &res)
+{
+    authenticate(req);
+    sendJson(res, 200, R"({"external":{"email":true,"google":true},"disable_signup":true,"mailer_autoconfirm":true})");
+}
+
+void Gateway::authAuthorize(const httplib::Request &req, httplib::Response &res)
+{
+    // Reached by navigating a window, so no apikey header: the stand-in identity provider's page.
+    const std::string provider = req.get_param_value("provider");
+    const std::string redirect = req.get_param_value("redirect_to");
+    const std::string challenge = req.get_param_value("code_challenge");
+    std::string method = req.get_param_value("code_challenge_method");
+    for (auto &c : method)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto page = [&res](int status, const std::string &title, const std::string &body) {
+        res.status = status;
+        res.set_header("Content-Security-Policy",
+            "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' http://127.0.0.1:*");
+        res.set_header("X-Frame-Options", "DENY");
+        res.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
+                + "</title><style>body{font-family:sans-serif;max-width:28rem;margin:3rem auto;color:#202124}"
+                  "button{display:block;width:100%;text-align:left;padding:.8rem 1rem;margin:.4rem 0;"
+                  "border:1px solid #dadce0;border-radius:8px;background:#fff;font-size:1rem;cursor:pointer}"
+                  "button:hover{background:#f1f3f4}small{color:#5f6368}</style></head><body>"
+                + body + "</body></html>",
+            "text/html; charset=utf-8");
+    };
+    if (provider != "google") {
+        page(400, "Sign-in failed", "<h1>Sign-in failed</h1><p>Unsupported provider.</p>");
+        return;
+    }
+    if (!redirectAllowed(redirect)) {
+        page(400, "Sign-in failed", "<h1>Sign-in failed</h1><p>The return address is not allowed.</p>");
+        return;
+    }
+    if (!challenge.empty() && method != "s256" && method != "plain") {
+        page(400, "Sign-in failed", "<h1>Sign-in failed</h1><p>Unsupported code challenge method.</p>");
+        return;
+    }
+    const Outcome out = db_->run(kService,
+        { { R"(SELECT id::text, email, coalesce(raw_user_meta_data ->> 'full_name', email)
+             FROM auth.users WHERE provider = 'google' ORDER BY email)",
+            {} } });
+    if (!out.ok())
+        raise(*out.error, Caller {});
+    const std::string hidden = "<input type=\"hidden\" name=\"redirect_to\" value=\"" + htmlEscape(redirect)
+        + "\"><input type=\"hidden\" name=\"code_challenge\" value=\"" + htmlEscape(challenge)
+        + "\"><input type=\"hidden\" name=\"code_challenge_method\" value=\"" + htmlEscape(method) + "\">";
+    std::string body = "<h1>Choose an account</h1><p><small>to continue to Korvana</small></p>";
+    for (const auto &row : out.results[0].values) {
+        body += "<form method=\"post\" action=\"/auth/v1/authorize/choose\">" + hidden
+            + "<input type=\"hidden\" name=\"account\" value=\"" + htmlEscape(*row[0])
+            + "\"><button type=\"submit\" data-email=\"" + htmlEscape(*row[1]) + "\"><strong>" + htmlEscape(*row[2])
+            + "</strong><br><small>" + htmlEscape(*row[1]) + "</small></button></form>";
+    }
+    body += "<form method=\"post\" action=\"/auth/v1/authorize/choose\">" + hidden
+        + "<input type=\"hidden\" name=\"cancel\" value=\"1\"><button type=\"submit\" "
+          "id=\"cancel\">Cancel</button></form>";
+    page(200, "Choose an account", body);
+}
+
+void Gateway::authChoose(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string redirect = req.get_param_value("redirect_to");
+    const std::string challenge = req.get_param_value("code_challenge");
+    const std::string method = req.get_param_value("code_challenge_method");
+    const std::string account = req.get_param_value("account");
+    if (!redirectAllowed(redirect)) {
+        sendAuthFailure(res, { 400, "validation_failed", "The return address is not allowed.", "invalid_request" });
+        return;
+    }
+    if (req.has_param("cancel") || account.empty()) {
+        res.set_redirect(withQuery(redirect,
+                             "error=access_denied&error_code=provider_cancelled&error_description="
+                                 + urlEncode("The user cancelled the sign-in.")),
+            303);
+        return;
+    }
+    const Outcome user = db_->run(
+        kService, { { "SELECT id::text FROM auth.users WHERE id::text = $1 AND provider = 'google'", { account } } });
+    if (!user.ok())
+        raise(*user.error, Caller {});
+    if (user.results[0].empty()) {
+        sendAuthFailure(res, { 400, "user_not_found", "Unknown account", "invalid_request" });
+        return;
+    }
+    if (challenge.empty()) {
+        // Implicit flow: the session travels in the fragment.
+        const QJsonObject s = issueSession(account);
+        const std::string fragment = "access_token=" + urlEncode(s.value("access_token").toString().toStdString())
+            + "&expires_in=" + std::to_string(jwtExpiry_)
+            + "&expires_at=" + std::to_string(s.value("expires_at").toInteger()) + "&refresh_token="
+            + urlEncode(s.value("refresh_token").toString().toStdString()) + "&token_type=bearer&type=signup";
+        const size_t hash = redirect.find('#');
+        res.set_redirect((hash == std::string::npos ? redirect : redirect.substr(0, hash)) + "#" + fragment, 303);
+        return;
+    }
+    const std::string code = crypto::randomToken(24);
+    const Outcome out = db_->run(kService,
+        { { R"(INSERT INTO auth.flow_state (code_hash, user_id, code_challenge, code_challenge_method, redirect_to)
+             VALUES ($1, $2::uuid, $3, $4, $5))",
+            { crypto::sha256Hex(code), account, challenge, method == "plain" ? "plain" : "s256", redirect } } });
+    if (!out.ok())
+        raise(*out.error, Caller {});
+    res.set_redirect(withQuery(redirect, "code=" + urlEncode(code)), 303);
+}
+
+} // namespace korvana::service

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include <optional>
+#include <string>
+
+namespace korvana::service::crypto {
+
+bool init();
+std::string base64Url(const std::string &bytes);
+std::optional<std::string> fromBase64Url(const std::string &text);
+std::string sha256Hex(const std::string &bytes);
+std::string sha256Base64Url(const std::string &bytes);
+// A random token of the given number of bytes, base64url-encoded.
+std::string randomToken(size_t bytes = 32);
+std::string hashPassword(const std::string &password);
+bool verifyPassword(const std::string &hash, const std::string &password);
+bool constantTimeEqual(const std::string &a, const std::string &b);
+
+enum class JwtStatus { Valid, Malformed, BadSignature, Expired };
+
+std::string signJwt(const QJsonObject &claims, const std::string &secret);
+// Checks an HS256 token; on success fills claims.
+JwtStatus verifyJwt(const std::string &token, const std::string &secret, qint64 nowSeconds, QJsonObject *claims);
+
+} // namespace korvana::service::crypto

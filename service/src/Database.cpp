@@ -1,0 +1,281 @@
+#include "Database.h"
+
+#include <poll.h>
+
+#include <chrono>
+
+namespace korvana::service {
+
+std::string Rows::text(size_t row, size_t col) const
+{
+    if (row >= values.size() || col >= values[row].size() || !values[row][col])
+        return {};
+    return *values[row][col];
+}
+
+namespace {
+
+DbError errorFrom(const PGresult *res, PGconn *conn)
+{
+    DbError e;
+    auto field = [&](int code) {
+        const char *v = res ? PQresultErrorField(res, code) : nullptr;
+        return std::string(v ? v : "");
+    };
+    e.sqlstate = field(PG_DIAG_SQLSTATE);
+    e.message = field(PG_DIAG_MESSAGE_PRIMARY);
+    e.detail = field(PG_DIAG_MESSAGE_DETAIL);
+    e.hint = field(PG_DIAG_MESSAGE_HINT);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        e.connection = true;
+    }
+    if (e.message.empty()) {
+        const char *m = PQerrorMessage(conn);
+        e.message = m ? m : "database error";
+        while (!e.message.empty() && (e.message.back() == '\n' || e.message.back() == ' '))
+            e.message.pop_back();
+    }
+    if (e.sqlstate.empty() && e.connection)
+        e.sqlstate = "08006";
+    return e;
+}
+
+Rows rowsFrom(const PGresult *res)
+{
+    Rows rows;
+    const int n = PQntuples(res);
+    const int m = PQnfields(res);
+    rows.values.resize(n);
+    for (int i = 0; i < n; ++i) {
+        rows.values[i].reserve(m);
+        for (int j = 0; j < m; ++j) {
+            if (PQgetisnull(res, i, j))
+                rows.values[i].emplace_back(std::nullopt);
+            else
+                rows.values[i].emplace_back(std::string(PQgetvalue(res, i, j), PQgetlength(res, i, j)));
+        }
+    }
+    const char *tuples = PQcmdTuples(const_cast<PGresult *>(res));
+    rows.affected = (tuples && *tuples) ? std::stoul(tuples) : static_cast<size_t>(n);
+    return rows;
+}
+
+bool sendParams(PGconn *conn, const Statement &s)
+{
+    std::vector<const char *> values;
+    values.reserve(s.params.size());
+    for (const auto &p : s.params)
+        values.push_back(p ? p->c_str() : nullptr);
+    return PQsendQueryParams(
+               conn, s.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
+        == 1;
+}
+
+// An idle pooled connection has nothing to read; if it has, the server ended it (restart).
+bool stillAlive(PGconn *conn)
+{
+    if (PQstatus(conn) != CONNECTION_OK)
+        return false;
+    pollfd pfd { PQsocket(conn), POLLIN, 0 };
+    if (poll(&pfd, 1, 0) > 0) {
+        PQconsumeInput(conn);
+        while (PGresult *r = PQgetResult(conn))
+            PQclear(r);
+        if (PQstatus(conn) != CONNECTION_OK)
+            return false;
+    }
+    return PQtransactionStatus(conn) == PQTRANS_IDLE;
+}
+
+} // namespace
+
+Database::Database(std::string conninfo, int maxConnections, int statementTimeoutMs)
+    : conninfo_(std::move(conninfo))
+    , maxConnections_(maxConnections)
+    , statementTimeoutMs_(statementTimeoutMs)
+{
+}
+
+Database::~Database()
+{
+    for (PGconn *c : idle_)
+        PQfinish(c);
+}
+
+PGconn *Database::acquire(std::string *error)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        while (!idle_.empty()) {
+            PGconn *c = idle_.back();
+            idle_.pop_back();
+            if (stillAlive(c))
+                return c;
+            PQfinish(c);
+            --open_;
+        }
+        if (open_ < maxConnections_) {
+            ++open_;
+            lock.unlock();
+            PGconn *c = PQconnectdb(conninfo_.c_str());
+            if (PQstatus(c) == CONNECTION_OK)
+                return c;
+            *error = PQerrorMessage(c);
+            PQfinish(c);
+            lock.lock();
+            --open_;
+            available_.notify_one();
+            return nullptr;
+        }
+        if (available_.wait_for(lock, std::chrono::seconds(10)) == std::cv_status::timeout && idle_.empty()
+            && open_ >= maxConnections_) {
+            *error = "no free database connection";
+            return nullptr;
+        }
+    }
+}
+
+void Database::release(PGconn *conn)
+{
+    std::lock_guard lock(mutex_);
+    if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        idle_.push_back(conn);
+    } else {
+        if (conn)
+            PQfinish(conn);
+        --open_;
+    }
+    available_.notify_one();
+}
+
+Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<Statement> &statements, bool keepOpen)
+{
+    Outcome out;
+    std::vector<Statement> all;
+    all.reserve(statements.size() + 3);
+    all.push_back({ "BEGIN", {} });
+    if (who) {
+        all.push_back({ "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                        "set_config('statement_timeout', $3, true)",
+            { who->role, who->claimsJson, std::to_string(statementTimeoutMs_) } });
+    }
+    const size_t first = all.size();
+    all.insert(all.end(), statements.begin(), statements.end());
+    if (!keepOpen)
+        all.push_back({ "COMMIT", {} });
+
+    if (PQenterPipelineMode(conn) != 1) {
+        out.error = errorFrom(nullptr, conn);
+        return out;
+    }
+    bool sent = true;
+    for (const auto &s : all) {
+        if (!sendParams(conn, s)) {
+            sent = false;
+            break;
+        }
+    }
+    if (!sent || PQpipelineSync(conn) != 1) {
+        out.error = errorFrom(nullptr, conn);
+        out.error->connection = true;
+        PQexitPipelineMode(conn);
+        return out;
+    }
+
+    std::vector<Rows> results(all.size());
+    size_t index = 0;
+    int nulls = 0;
+    for (;;) {
+        PGresult *res = PQgetResult(conn);
+        if (!res) {
+            if (PQstatus(conn) != CONNECTION_OK) {
+                if (!out.error)
+                    out.error = errorFrom(nullptr, conn);
+                out.error->connection = true;
+                break;
+            }
+            ++index;
+            if (++nulls > static_cast<int>(all.size()) + 2)
+                break;
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(res);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(res);
+            break;
+        }
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+            if (index < results.size())
+                results[index] = rowsFrom(res);
+        } else if (st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) {
+            if (!out.error)
+                out.error = errorFrom(res, conn);
+        }
+        PQclear(res);
+    }
+    if (PQstatus(conn) == CONNECTION_OK)
+        PQexitPipelineMode(conn);
+
+    if (out.error) {
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            PQclear(PQexec(conn, "ROLLBACK"));
+        return out;
+    }
+    out.results.assign(std::make_move_iterator(results.begin() + first),
+        std::make_move_iterator(results.begin() + first + statements.size()));
+    return out;
+}
+
+Outcome Database::runImpl(const Identity *who, const std::vector<Statement> &statements, bool explicitTx,
+    const std::function<bool(const Outcome &)> *decide)
+{
+    std::string error;
+    PGconn *conn = acquire(&error);
+    if (!conn) {
+        Outcome out;
+        out.error = DbError { "08006", "Could not connect to the database", error, {}, true };
+        return out;
+    }
+    Outcome out = execute(conn, who, statements, explicitTx);
+    if (explicitTx && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        const bool commit = out.ok() && (!decide || (*decide)(out));
+        PGresult *res = PQexec(conn, commit ? "COMMIT" : "ROLLBACK");
+        if (commit && PQresultStatus(res) != PGRES_COMMAND_OK && out.ok())
+            out.error = errorFrom(res, conn);
+        PQclear(res);
+    }
+    release(conn);
+    return out;
+}
+
+Outcome Database::run(const Identity &who, const std::vector<Statement> &statements)
+{
+    return runImpl(&who, statements, false, nullptr);
+}
+
+Outcome Database::admin(const std::vector<Statement> &statements)
+{
+    return runImpl(nullptr, statements, false, nullptr);
+}
+
+Outcome Database::script(const std::string &sql)
+{
+    Outcome out;
+    std::string error;
+    PGconn *conn = acquire(&error);
+    if (!conn) {
+        out.error = DbError { "08006", "Could not connect to the database", error, {}, true };
+        return out;
+    }
+    PQclear(PQexec(conn, "SET client_min_messages = warning"));
+    PGresult *res = PQexec(conn, ("BEGIN;\n" + sql + "\n;COMMIT;").c_str());
+    if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK)
+        out.error = errorFrom(res, conn);
+    PQclear(res);
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+        PQclear(PQexec(conn, "ROLLBACK"));
+    release(conn);
+    return out;
+}
+
+} // namespace korvana::service

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvana::service {
+
+// One statement of a request transaction; parameters are always bound, never spliced.
+struct Statement {
+    std::string sql;
+    std::vector<std::optional<std::string>> params;
+};
+
+// The rows of one statement as text (NULL as nullopt).
+struct Rows {
+    std::vector<std::vector<std::optional<std::string>>> values;
+    size_t affected = 0;
+    const std::optional<std::string> &at(size_t row, size_t col) const { return values.at(row).at(col); }
+    std::string text(size_t row = 0, size_t col = 0) const;
+    bool empty() const { return values.empty(); }
+};
+
+struct DbError {
+    std::string sqlstate;
+    std::string message;
+    std::string detail;
+    std::string hint;
+    bool connection = false;
+};
+
+struct Outcome {
+    std::vector<Rows> results;
+    std::optional<DbError> error;
+    bool ok() const { return !error; }
+};
+
+// Who runs a transaction: the role the gateway switches to and the JWT claims policies read.
+struct Identity {
+    std::string role;
+    std::string claimsJson;
+};
+
+// A small pool of connections to PostgreSQL. Each call runs its statements as one transaction
+// under the given identity, pipelined into a single round trip.
+class Database {
+public:
+    Database(std::string conninfo, int maxConnections, int statementTimeoutMs);
+    ~Database();
+
+    Outcome run(const Identity &who, const std::vector<Statement> &statements);
+    // Like run(), but rolls back when decide() answers false (used for single-row writes).
+    template<class Decide>
+    Outcome runChecked(const Identity &who, const std::vector<Statement> &statements, Decide decide);
+
+    // Statements outside any request identity (start-up work) in one transaction.
+    Outcome admin(const std::vector<Statement> &statements);
+    // A whole SQL script (several statements, no parameters) in one transaction.
+    Outcome script(const std::string &sql);
+
+    const std::string &conninfo() const { return conninfo_; }
+
+private:
+    PGconn *acquire(std::string *error);
+    void release(PGconn *conn);
+    Outcome execute(PGconn *conn, const Identity *who, const std::vector<Statement> &statements, bool explicitTx);
+    Outcome runImpl(const Identity *who, const std::vector<Statement> &statements, bool explicitTx,
+        const std::function<bool(const Outcome &)> *decide);
+
+    std::string conninfo_;
+    int maxConnections_;
+    int statementTimeoutMs_;
+    std::mutex mutex_;
+    std::vector<PGconn *> idle_;
+    int open_ = 0;
+    std::condition_variable available_;
+};
+
+template<class Decide>
+Outcome Database::runChecked(const Identity &who, const std::vector<Statement> &statements, Decide decide)
+{
+    std::function<bool(const Outcome &)> f = decide;
+    return runImpl(&who, statements, true, &f);
+}
+
+} // namespace korvana::service

@@ -1,0 +1,367 @@
+#include "Gateway.h"
+
+#include "Crypto.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace korvana::service {
+
+qint64 nowSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+void sendJson(httplib::Response &res, int status, const std::string &body)
+{
+    res.status = status;
+    res.set_content(body, "application/json; charset=utf-8");
+}
+
+void sendError(httplib::Response &res, const ApiError &e)
+{
+    QJsonObject o;
+    o["code"] = QString::fromStdString(e.code);
+    o["message"] = QString::fromStdString(e.message);
+    o["details"] = e.details.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(e.details));
+    o["hint"] = e.hint.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(e.hint));
+    sendJson(res, e.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+}
+
+std::string Gateway::anonKeyFor(const std::string &secret)
+{
+    // Fixed claims, so the key only changes with the secret (169 characters, like the hosted keys).
+    QJsonObject claims;
+    claims["iss"] = "kv-local";
+    claims["role"] = "anon";
+    claims["iat"] = 1767225600;
+    claims["exp"] = 2082758400;
+    return crypto::signJwt(claims, secret);
+}
+
+Gateway::Gateway(Settings settings)
+    : settings_(std::move(settings))
+{
+    secret_ = settings_.get("jwt_secret");
+    if (const char *env = std::getenv("KORVANA_JWT_SECRET"); env && *env)
+        secret_ = env;
+    anonKey_ = anonKeyFor(secret_);
+    dataDir_ = settings_.get("data_dir", ".");
+    jwtExpiry_ = settings_.getInt("jwt_expiry_seconds", 3600);
+    const int pool = static_cast<int>(settings_.getInt("pool_size", 8));
+    const int timeout = static_cast<int>(settings_.getInt("statement_timeout_ms", 8000));
+    db_ = std::make_unique<Database>(settings_.get("database"), pool, timeout);
+    adminDb_ = std::make_unique<Database>(settings_.get("admin_database", settings_.get("database")), 1, 0);
+}
+
+Gateway::~Gateway()
+{
+    stop();
+}
+
+bool Gateway::prepare(std::string *error)
+{
+    if (secret_.size() < 32) {
+        *error = "jwt_secret must be set to at least 32 characters";
+        return false;
+    }
+    if (!applyMigrations(error) || !syncPasswords(error))
+        return false;
+    std::error_code ec;
+    for (const char *bucket : { "kor-vana", "payment" })
+        fs::create_directories(fs::path(dataDir_) / "storage" / bucket, ec);
+    const fs::path seedStorage = fs::path(settings_.get("seed_dir")) / "storage";
+    if (fs::exists(seedStorage)) {
+        for (const auto &entry : fs::recursive_directory_iterator(seedStorage)) {
+            if (!entry.is_regular_file())
+                continue;
+            const fs::path target = fs::path(dataDir_) / "storage" / fs::relative(entry.path(), seedStorage);
+            if (!fs::exists(target)) {
+                fs::create_directories(target.parent_path(), ec);
+                fs::copy_file(entry.path(), target, ec);
+            }
+        }
+    }
+    if (!catalogue(true)) {
+        *error = "cannot read the database catalogue";
+        return false;
+    }
+    routes();
+    return true;
+}
+
+static std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static std::string sqlLiteral(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+bool Gateway::applyMigrations(std::string *error)
+{
+    Outcome o = adminDb_->script("CREATE SCHEMA IF NOT EXISTS korvana_meta;"
+                                 "CREATE TABLE IF NOT EXISTS korvana_meta.migrations (name text PRIMARY KEY, "
+                                 "checksum text NOT NULL, applied_at timestamptz NOT NULL DEFAULT now())");
+    if (!o.ok()) {
+        *error = "cannot prepare migrations: " + o.error->message;
+        return false;
+    }
+    const std::pair<std::string, std::string> folders[]
+        = { { "sql", settings_.get("sql_dir") }, { "seed", settings_.get("seed_dir") } };
+    for (const auto &[label, dir] : folders) {
+        if (dir.empty() || !fs::is_directory(dir))
+            continue;
+        std::vector<fs::path> files;
+        for (const auto &entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file() && entry.path().extension() == ".sql")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto &file : files) {
+            const std::string name = label + "/" + file.filename().string();
+            Outcome seen = adminDb_->admin({ { "SELECT 1 FROM korvana_meta.migrations WHERE name = $1", { name } } });
+            if (!seen.ok()) {
+                *error = seen.error->message;
+                return false;
+            }
+            if (!seen.results[0].empty())
+                continue;
+            const std::string sql = readFile(file);
+            Outcome applied = adminDb_->script("SELECT pg_advisory_xact_lock(715517);\n" + sql
+                + ";\nINSERT INTO korvana_meta.migrations (name, checksum) VALUES (" + sqlLiteral(name) + ", "
+                + sqlLiteral(crypto::sha256Hex(sql)) + ") ON CONFLICT DO NOTHING");
+            if (!applied.ok()) {
+                *error = name + ": " + applied.error->message
+                    + (applied.error->detail.empty() ? "" : " (" + applied.error->detail + ")");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Gateway::syncPasswords(std::string *error)
+{
+    for (const auto &[email, password] : settings_.withPrefix("password.")) {
+        Outcome o
+            = adminDb_->admin({ { "SELECT encrypted_password FROM auth.users WHERE email = lower($1)", { email } } });
+        if (!o.ok()) {
+            *error = o.error->message;
+            return false;
+        }
+        if (o.results[0].empty()) {
+            std::cerr << "korvana-service: no account " << email << " for its password setting\n";
+            continue;
+        }
+        if (crypto::verifyPassword(o.results[0].text(), password))
+            continue;
+        o = adminDb_->admin(
+            { { "UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE email = lower($1)",
+                { email, crypto::hashPassword(password) } } });
+        if (!o.ok()) {
+            *error = o.error->message;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const Catalogue> Gateway::catalogue(bool refresh)
+{
+    std::lock_guard lock(catalogueMutex_);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!catalogue_ || (refresh && now - lastRefreshMs_ > 500)) {
+        std::string err;
+        if (auto fresh = Catalogue::load(*db_, &err)) {
+            catalogue_ = fresh;
+            lastRefreshMs_ = now;
+        } else if (!catalogue_) {
+            std::cerr << "korvana-service: catalogue: " << err << "\n";
+        }
+    }
+    return catalogue_;
+}
+
+Caller Gateway::authenticate(const httplib::Request &req, bool requireApiKey) const
+{
+    const std::string apikey = req.get_header_value("apikey");
+    if (requireApiKey || !apikey.empty()) {
+        if (!crypto::constantTimeEqual(apikey, anonKey_))
+            throw ApiError(401, "PGRST301", "Invalid API key", {}, "Send the anonymous key in the apikey header.");
+    }
+    Caller caller;
+    caller.identity = { "anon", R"({"role":"anon"})" };
+    std::string auth = req.get_header_value("Authorization");
+    if (auth.empty())
+        return caller;
+    if (auth.rfind("Bearer ", 0) != 0 && auth.rfind("bearer ", 0) != 0)
+        throw ApiError(401, "PGRST301", "Invalid authorization header");
+    const std::string token = auth.substr(7);
+    if (crypto::constantTimeEqual(token, anonKey_))
+        return caller;
+    QJsonObject claims;
+    switch (crypto::verifyJwt(token, secret_, nowSeconds(), &claims)) {
+    case crypto::JwtStatus::Valid:
+        break;
+    case crypto::JwtStatus::Expired:
+        throw ApiError(401, "PGRST303", "JWT expired");
+    case crypto::JwtStatus::BadSignature:
+        throw ApiError(401, "PGRST301", "JWSError JWSInvalidSignature");
+    case crypto::JwtStatus::Malformed:
+        throw ApiError(401, "PGRST301", "JWSError (CompactDecodeError Invalid number of parts)");
+    }
+    const std::string role = claims.value("role").toString().toStdString();
+    if (role != "anon" && role != "authenticated")
+        throw ApiError(401, "PGRST301", "JWT role is not accepted");
+    caller.identity = { role, QJsonDocument(claims).toJson(QJsonDocument::Compact).toStdString() };
+    caller.userId = claims.value("sub").toString().toStdString();
+    caller.email = claims.value("email").toString().toStdString();
+    caller.sessionId = claims.value("session_id").toString().toStdString();
+    if (role == "authenticated" && caller.userId.empty())
+        throw ApiError(401, "PGRST301", "JWT has no subject");
+    return caller;
+}
+
+static int statusFor(const std::string &code, bool authenticated)
+{
+    auto starts = [&code](const char *p) { return code.rfind(p, 0) == 0; };
+    if (code == "42501")
+        return authenticated ? 403 : 401;
+    if (code == "23503" || code == "23505")
+        return 409;
+    if (code == "25006")
+        return 405;
+    if (code == "P0001")
+        return 400;
+    if (code == "42883" || code == "42P01")
+        return 404;
+    if (code == "42P17")
+        return 500;
+    if (starts("08") || starts("53"))
+        return 503;
+    if (starts("54"))
+        return 413;
+    if (starts("0L") || starts("0P") || starts("28"))
+        return 403;
+    for (const char *p : { "09", "25", "2D", "38", "39", "3B", "40", "55", "57", "58", "F0", "HV", "P0", "XX" })
+        if (starts(p))
+            return 500;
+    return 400;
+}
+
+void Gateway::raise(const DbError &e, const Caller &caller) const
+{
+    if (e.connection)
+        throw ApiError(503, "PGRST000", "Database connection error. Retrying the connection.", e.message);
+    throw ApiError(statusFor(e.sqlstate, caller.authenticated()), e.sqlstate, e.message, e.detail, e.hint);
+}
+
+Gateway::Handler Gateway::guarded(Handler h)
+{
+    return [h](const httplib::Request &req, httplib::Response &res) {
+        try {
+            h(req, res);
+        } catch (const ApiError &e) {
+            sendError(res, e);
+        } catch (const std::exception &e) {
+            std::cerr << "korvana-service: " << req.method << " " << req.path << ": " << e.what() << "\n";
+            sendError(res, ApiError(500, "PGRST500", "Internal server error"));
+        }
+    };
+}
+
+void Gateway::routes()
+{
+    const size_t maxBody = static_cast<size_t>(settings_.getInt("max_body_bytes", 8 * 1024 * 1024));
+    server_.set_payload_max_length(maxBody);
+    server_.new_task_queue
+        = [this] { return new httplib::ThreadPool(static_cast<size_t>(settings_.getInt("http_threads", 12))); };
+    server_.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.body.empty())
+            return;
+        if (res.status == 413)
+            sendError(
+                res, ApiError(413, "PGRST413", "Payload Too Large", "The request body is over the service's limit."));
+        else if (res.status == 404)
+            sendError(res, ApiError(404, "PGRST404", "Not found"));
+        else if (res.status == 416)
+            sendError(res, ApiError(416, "PGRST103", "Requested range not satisfiable"));
+        else
+            sendError(res, ApiError(res.status, "PGRST" + std::to_string(res.status), "Request failed"));
+    });
+
+    using namespace std::placeholders;
+    auto bind = [this](void (Gateway::*m)(const httplib::Request &, httplib::Response &)) {
+        return guarded([this, m](const httplib::Request &req, httplib::Response &res) { (this->*m)(req, res); });
+    };
+    server_.Post(R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
+    server_.Get(R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
+    server_.Get(R"(/rest/v1/([^/]+))", bind(&Gateway::restRead));
+    server_.Post(R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+    server_.Patch(R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+    server_.Delete(R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+
+    server_.Post("/auth/v1/token", bind(&Gateway::authToken));
+    server_.Get("/auth/v1/user", bind(&Gateway::authUser));
+    server_.Post("/auth/v1/logout", bind(&Gateway::authLogout));
+    server_.Get("/auth/v1/authorize", bind(&Gateway::authAuthorize));
+    server_.Post("/auth/v1/authorize/choose", bind(&Gateway::authChoose));
+    server_.Get("/auth/v1/settings", bind(&Gateway::authSettings));
+
+    server_.Get(R"(/storage/v1/object/public/([^/]+)/(.+))",
+        guarded([this](const httplib::Request &req, httplib::Response &res) { storageRead(req, res, true); }));
+    server_.Get(R"(/storage/v1/object/authenticated/([^/]+)/(.+))",
+        guarded([this](const httplib::Request &req, httplib::Response &res) { storageRead(req, res, false); }));
+    server_.Get(R"(/storage/v1/object/([^/]+)/(.+))",
+        guarded([this](const httplib::Request &req, httplib::Response &res) { storageRead(req, res, false); }));
+    server_.Post(R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
+    server_.Put(R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
+
+    server_.Post("/functions/v1/delete-account", bind(&Gateway::deleteAccount));
+    server_.Post("/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
+    server_.Get("/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
+    server_.Get(
+        "/health", [](const httplib::Request &, httplib::Response &res) { sendJson(res, 200, R"({"ok":true})"); });
+}
+
+bool Gateway::listen()
+{
+    const std::string host = settings_.get("listen_host", "127.0.0.1");
+    const int wanted = static_cast<int>(settings_.getInt("port", 54321));
+    if (wanted == 0)
+        port_ = server_.bind_to_any_port(host);
+    else
+        port_ = server_.bind_to_port(host, wanted) ? wanted : -1;
+    if (port_ <= 0)
+        return false;
+    std::cout << "korvana-service listening on http://" << host << ":" << port_ << std::endl;
+    return server_.listen_after_bind();
+}
+
+void Gateway::stop()
+{
+    if (server_.is_running())
+        server_.stop();
+}
+
+} // namespace korvana::service

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ApiError.h"
+#include "Catalogue.h"
+#include "Database.h"
+#include "Settings.h"
+
+#include <QJsonObject>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace korvana::service {
+
+// Who a request speaks for, from its apikey and bearer token.
+struct Caller {
+    Identity identity;
+    std::string userId;
+    std::string email;
+    std::string sessionId;
+    bool authenticated() const { return identity.role == "authenticated"; }
+};
+
+// The loopback HTTP face of the local service: REST, auth, storage and server functions.
+class Gateway {
+public:
+    explicit Gateway(Settings settings);
+    ~Gateway();
+
+    // Applies migrations and seed, syncs demo passwords and loads the catalogue.
+    bool prepare(std::string *error);
+    bool listen();
+    void stop();
+    int port() const { return port_; }
+
+    std::string anonKey() const { return anonKey_; }
+    static std::string anonKeyFor(const std::string &secret);
+
+private:
+    void routes();
+    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    Handler guarded(Handler h);
+
+    Caller authenticate(const httplib::Request &req, bool requireApiKey = true) const;
+    std::shared_ptr<const Catalogue> catalogue(bool refresh = false);
+    [[noreturn]] void raise(const DbError &e, const Caller &caller) const;
+
+    // REST
+    void restRead(const httplib::Request &req, httplib::Response &res);
+    void restWrite(const httplib::Request &req, httplib::Response &res);
+    void rpc(const httplib::Request &req, httplib::Response &res);
+    const Table &requireTable(const std::string &name);
+
+    // auth
+    void authToken(const httplib::Request &req, httplib::Response &res);
+    void authUser(const httplib::Request &req, httplib::Response &res);
+    void authLogout(const httplib::Request &req, httplib::Response &res);
+    void authAuthorize(const httplib::Request &req, httplib::Response &res);
+    void authChoose(const httplib::Request &req, httplib::Response &res);
+    void authSettings(const httplib::Request &req, httplib::Response &res);
+    QJsonObject issueSession(const std::string &userId);
+    QJsonObject userJson(const std::string &userId);
+    bool redirectAllowed(const std::string &url) const;
+
+    // storage and functions
+    void storageUpload(const httplib::Request &req, httplib::Response &res);
+    void storageRead(const httplib::Request &req, httplib::Response &res, bool publicRead);
+    void deleteAccount(const httplib::Request &req, httplib::Response &res);
+    void updateManifest(const httplib::Request &req, httplib::Response &res);
+
+    bool applyMigrations(std::string *error);
+    bool syncPasswords(std::string *error);
+
+    Settings settings_;
+    std::string secret_;
+    std::string anonKey_;
+    std::string dataDir_;
+    qint64 jwtExpiry_ = 3600;
+    int port_ = 0;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<Database> adminDb_;
+    httplib::Server server_;
+    std::mutex catalogueMutex_;
+    std::shared_ptr<const Catalogue> catalogue_;
+    std::atomic<qint64> lastRefreshMs_ { 0 };
+};
+
+void sendJson(httplib::Response &res, int status, const std::string &body);
+void sendError(httplib::Response &res, const ApiError &e);
+qint64 nowSeconds();
+
+} // namespace korvana::service

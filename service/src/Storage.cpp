@@ -1,0 +1,254 @@
+#include "Crypto.h"
+#include "Gateway.h"
+
+#include <QJsonDocument>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace korvana::service {
+
+namespace {
+
+const Identity kService { "service_role", R"({"role":"service_role"})" };
+
+struct StorageFailure {
+    int status;
+    std::string error;
+    std::string message;
+};
+
+void sendStorageFailure(httplib::Response &res, const StorageFailure &f)
+{
+    QJsonObject o;
+    o["statusCode"] = QString::number(f.status);
+    o["error"] = QString::fromStdString(f.error);
+    o["message"] = QString::fromStdString(f.message);
+    sendJson(res, f.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+}
+
+bool knownBucket(const std::string &bucket)
+{
+    return bucket == "kor-vana" || bucket == "payment";
+}
+
+// Checks an object key segment by segment: no absolute paths, no "." or "..", no control characters.
+void checkKey(const std::string &key)
+{
+    if (key.empty() || key.size() > 1024 || key.front() == '/')
+        throw StorageFailure { 400, "InvalidKey", "Invalid key: " + key };
+    size_t start = 0;
+    while (start <= key.size()) {
+        const size_t slash = key.find('/', start);
+        const std::string seg = key.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (seg.empty() || seg == "." || seg == "..")
+            throw StorageFailure { 400, "InvalidKey", "Invalid key: " + key };
+        for (unsigned char c : seg)
+            if (c < 0x20 || c == 0x7f || c == '\\')
+                throw StorageFailure { 400, "InvalidKey", "Invalid key: " + key };
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+}
+
+std::string contentTypeFor(const std::string &key)
+{
+    const std::string ext = fs::path(key).extension().string();
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "image/jpeg";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".svg")
+        return "image/svg+xml";
+    if (ext == ".webp")
+        return "image/webp";
+    if (ext == ".gif")
+        return "image/gif";
+    if (ext == ".json")
+        return "application/json";
+    if (ext == ".txt")
+        return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+static fs::path confined(const std::string &dataDir, const std::string &bucket, const std::string &key)
+{
+    if (!knownBucket(bucket))
+        throw StorageFailure { 404, "Bucket not found", "Bucket not found" };
+    checkKey(key);
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::path(dataDir) / "storage" / bucket, ec);
+    const fs::path target = fs::weakly_canonical(root / key, ec);
+    const auto rel = target.lexically_relative(root);
+    if (ec || rel.empty() || rel.native().rfind("..", 0) == 0 || rel.is_absolute())
+        throw StorageFailure { 400, "InvalidKey", "Invalid key: " + key };
+    return target;
+}
+
+void Gateway::storageUpload(const httplib::Request &req, httplib::Response &res)
+{
+    const Caller caller = authenticate(req);
+    const std::string bucket = req.matches[1];
+    const std::string key = req.matches[2];
+    try {
+        const fs::path target = confined(dataDir_, bucket, key);
+        if (!caller.authenticated())
+            throw StorageFailure { 403, "Unauthorized", "new row violates row-level security policy" };
+        const Outcome roleOut
+            = db_->run(kService, { { "SELECT role FROM public.\"user\" WHERE id = $1::uuid", { caller.userId } } });
+        const bool admin = roleOut.ok() && !roleOut.results[0].empty() && roleOut.results[0].text() == "admin";
+        // Public images are the operator's; payment proofs go under screenshots/<own user id>_…
+        if (!admin && (bucket != "payment" || key.rfind("screenshots/" + caller.userId + "_", 0) != 0))
+            throw StorageFailure { 403, "Unauthorized", "new row violates row-level security policy" };
+
+        std::string content = req.body;
+        std::string type = req.get_header_value("Content-Type");
+        if (req.is_multipart_form_data()) {
+            if (req.files.empty())
+                throw StorageFailure { 400, "InvalidRequest", "No file in the form" };
+            const auto &file = req.files.begin()->second;
+            content = file.content;
+            type = file.content_type;
+        }
+        if (type.empty() || type.rfind("multipart/", 0) == 0)
+            type = contentTypeFor(key);
+        const bool upsert = req.get_header_value("x-upsert") == "true" || req.method == "PUT";
+
+        // Record the object first: the row decides who may replace it.
+        const Outcome out = db_->run(kService,
+            { { R"(INSERT INTO storage.objects AS o (bucket_id, name, owner, content_type, size)
+                 VALUES ($1, $2, $3::uuid, $4, $5::bigint)
+                 ON CONFLICT (bucket_id, name) DO UPDATE
+                     SET content_type = EXCLUDED.content_type, size = EXCLUDED.size, updated_at = now()
+                     WHERE $6 AND (o.owner = EXCLUDED.owner OR $7)
+                 RETURNING 1)",
+                { bucket, key, caller.userId, type, std::to_string(content.size()), upsert ? "true" : "false",
+                    admin ? "true" : "false" } } });
+        if (!out.ok())
+            raise(*out.error, caller);
+        if (out.results[0].empty()) {
+            if (upsert)
+                throw StorageFailure { 403, "Unauthorized", "new row violates row-level security policy" };
+            throw StorageFailure { 409, "Duplicate", "The resource already exists" };
+        }
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        const fs::path temp = target.parent_path() / (".upload-" + crypto::randomToken(8));
+        {
+            std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+            f.write(content.data(), static_cast<std::streamsize>(content.size()));
+            if (!f)
+                throw StorageFailure { 500, "InternalError", "Could not store the object" };
+        }
+        fs::rename(temp, target, ec);
+        if (ec)
+            throw StorageFailure { 500, "InternalError", "Could not store the object" };
+        QJsonObject o;
+        o["Key"] = QString::fromStdString(bucket + "/" + key);
+        o["Id"] = QString::fromStdString(crypto::sha256Hex(bucket + "/" + key).substr(0, 32));
+        sendJson(res, 200, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+    } catch (const StorageFailure &f) {
+        sendStorageFailure(res, f);
+    }
+}
+
+void Gateway::storageRead(const httplib::Request &req, httplib::Response &res, bool publicRead)
+{
+    const std::string bucket = req.matches[1];
+    const std::string key = req.matches[2];
+    try {
+        // Public objects are plain image addresses, loaded without headers.
+        const Caller caller = publicRead ? Caller {} : authenticate(req);
+        const fs::path target = confined(dataDir_, bucket, key);
+        const Outcome out = db_->run(kService,
+            { { R"(SELECT b.public, o.owner::text, o.content_type,
+                        EXISTS (SELECT 1 FROM public."user" u WHERE u.id = nullif($3, '')::uuid AND u.role = 'admin')
+                 FROM storage.buckets b LEFT JOIN storage.objects o ON o.bucket_id = b.id AND o.name = $2
+                 WHERE b.id = $1)",
+                { bucket, key, caller.userId } } });
+        if (!out.ok())
+            raise(*out.error, caller);
+        const bool isPublic = !out.results[0].empty() && out.results[0].text(0, 0) == "t";
+        const bool mayRead = isPublic
+            || (!publicRead && caller.authenticated()
+                && (out.results[0].text(0, 1) == caller.userId || out.results[0].text(0, 3) == "t"));
+        if (!mayRead || !fs::is_regular_file(target))
+            throw StorageFailure { 404, "not_found", "Object not found" };
+        std::ifstream in(target, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string type = out.results[0].text(0, 2);
+        if (type.empty())
+            type = contentTypeFor(key);
+        res.set_header("Cache-Control", "max-age=3600");
+        res.set_content(ss.str(), type);
+    } catch (const StorageFailure &f) {
+        sendStorageFailure(res, f);
+    }
+}
+
+void Gateway::deleteAccount(const httplib::Request &req, httplib::Response &res)
+{
+    const Caller caller = authenticate(req);
+    auto fail = [&res](int status, const std::string &message, const std::string &stage) {
+        QJsonObject o;
+        o["error"] = QString::fromStdString(message);
+        o["stage"] = QString::fromStdString(stage);
+        sendJson(res, status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+    };
+    if (!caller.authenticated()) {
+        fail(401, "Unauthorized", "auth");
+        return;
+    }
+    Outcome files = db_->run(
+        kService, { { "SELECT bucket_id, name FROM storage.objects WHERE owner = $1::uuid", { caller.userId } } });
+    if (!files.ok()) {
+        fail(500, files.error->message, "list_files");
+        return;
+    }
+    const Outcome out = db_->run(kService,
+        { { "DELETE FROM storage.objects WHERE owner = $1::uuid", { caller.userId } },
+            { "DELETE FROM auth.users WHERE id = $1::uuid", { caller.userId } } });
+    if (!out.ok()) {
+        QJsonObject o;
+        o["error"] = QString::fromStdString(out.error->message);
+        o["stage"] = "delete_user";
+        if (!out.error->detail.empty())
+            o["details"] = QString::fromStdString(out.error->detail);
+        sendJson(res, 500, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+        return;
+    }
+    for (const auto &row : files.results[0].values) {
+        std::error_code ec;
+        try {
+            fs::remove(confined(dataDir_, *row[0], *row[1]), ec);
+        } catch (const StorageFailure &) {
+        }
+    }
+    sendJson(res, 200, R"({"success":true})");
+}
+
+void Gateway::updateManifest(const httplib::Request &req, httplib::Response &res)
+{
+    // The host's updater fetches this without headers; a key, when sent, must still be right.
+    authenticate(req, false);
+    const Outcome out = db_->run(kService,
+        { { R"(SELECT config_value::text FROM public.system_settings
+             WHERE config_key = 'desktop.manifest' AND is_active ORDER BY priority DESC, id DESC LIMIT 1)",
+            {} } });
+    if (!out.ok())
+        raise(*out.error, Caller {});
+    if (out.results[0].empty()) {
+        sendJson(res, 404, R"({"error":"No update manifest is published."})");
+        return;
+    }
+    sendJson(res, 200, out.results[0].text());
+}
+
+} // namespace korvana::service
