@@ -95,7 +95,9 @@ bool AppConfig::build(AppConfig *out, QString *error)
         *error = QStringLiteral("invalid backend URL: ") + backendText;
         return false;
     }
-    QString base = c.backendUrl.toString(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    QString base = c.backendUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     c.updateEndpoint = QUrl(base + QStringLiteral("/functions/v1/desktop-update-manifest"));
 
     c.updatePublicKey = setting(QStringLiteral("updater/publicKey"), "KORVANA_UPDATE_PUBLIC_KEY").trimmed();

@@ -44,7 +44,7 @@ Rectangle {
                 }
             }
 
-            RotationAnimator on rotation  {
+            NumberAnimation on rotation  {
                 from: 0
                 to: 360
                 duration: 1200
