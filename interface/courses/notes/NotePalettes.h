@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace korvana::courses {
+
+// Colours of one reading theme of the note page.
+struct NotePalette {
+    QString body, heading, caption, link, border, paper, desk;
+    // Text highlights and their background tints: gray, teal, lime, yellow, magenta, purple.
+    QString gray, teal, lime, yellow, magenta, purple;
+    QString bgGray, bgTeal, bgLime, bgYellow, bgMagenta, bgPurple;
+    QString codeBg, codeText, quoteBorder, quoteBg, tableBorder, tableHeaderBg, tableBodyBg;
+};
+
+// "light", "dark", "sepia", "vintage", "gray", "solar", "midnight", "forest".
+const QStringList &notePaletteNames();
+// "system" follows the application's appearance; anything unknown reads as "light".
+QString resolveNoteTheme(const QString &theme, bool systemDark);
+const NotePalette &notePalette(const QString &resolvedTheme);
+QVariantMap notePaletteToVariant(const NotePalette &palette);
+
+} // namespace korvana::courses

@@ -1,0 +1,53 @@
+import QtQuick
+
+// Faint identification over study content. It takes no input: presses reach the page below.
+Item {
+    id: root
+
+    property color color: "#6b7280"
+    property string email
+    property string phone
+    property url logo: "qrc:/qt/qml/Korvana/assets/images/logo.png"
+
+    enabled: false
+
+    Column {
+        anchors.centerIn: parent
+        rotation: -24
+        opacity: 0.1
+        spacing: 6
+
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            source: root.logo
+            width: 72
+            height: 72
+            fillMode: Image.PreserveAspectFit
+            visible: status === Image.Ready
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Download KorVana App"
+            color: root.color
+            font.pixelSize: 26
+            font.bold: true
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.email
+            visible: text.length > 0
+            color: root.color
+            font.pixelSize: 16
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.phone
+            visible: text.length > 0
+            color: root.color
+            font.pixelSize: 16
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import Korvana
+
+// A note page (or subjective answer) as a themed, font-scaled HTML document with KaTeX. The web
+// view is created only while this is shown; a placeholder covers it until the page has loaded.
+Item {
+    id: root
+
+    // The note's HTML: a fragment or a whole document.
+    property string html
+    property string theme: "sepia"
+    property real fontScale: 1.2
+    property int headerHeight: 0
+    property bool systemDark: false
+    property bool showWatermark: true
+    property string email
+    property string phone
+    readonly property var palette: NotePageBuilder.palette(theme, systemDark)
+    readonly property string documentHtml: NotePageBuilder.buildFinalHtml(html, NotePageBuilder.buildHeadContent(theme, fontScale, headerHeight, systemDark))
+    readonly property bool pageLoaded: frame.item !== null && frame.item.pageLoaded
+
+    signal loaded
+
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.palette.paper
+    }
+
+    Loader {
+        id: frame
+
+        anchors.fill: parent
+        active: root.visible && root.width > 0
+        source: Qt.resolvedUrl("NoteWebFrame.qml")
+        onLoaded: {
+            item.baseUrl = Qt.binding(() => NotePageBuilder.assetBase);
+            item.fontScale = Qt.binding(() => root.fontScale);
+            item.documentHtml = Qt.binding(() => root.documentHtml);
+        }
+    }
+
+    Connections {
+        function onPageLoadedChanged() {
+            if (frame.item.pageLoaded)
+                root.loaded();
+        }
+
+        target: frame.item
+        ignoreUnknownSignals: true
+    }
+
+    NotePagePlaceholder {
+        anchors.fill: parent
+        visible: !root.pageLoaded
+        palette: root.palette
+        topPadding: root.headerHeight
+    }
+
+    ContentWatermark {
+        anchors.fill: parent
+        visible: root.showWatermark
+        color: root.palette.caption
+        email: root.email
+        phone: root.phone
+    }
+}
