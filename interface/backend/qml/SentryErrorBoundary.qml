@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvana
+
+// The error screen of last resort: builds `content` and, when a screen below fails, shows the fallback.
+// "Try Again" and "Restart App" both clear the failure and build the tree again.
+Item {
+    id: boundary
+
+    property Component content
+    readonly property alias logic: logic
+    readonly property Item contentItem: loader.item
+
+    ErrorBoundaryLogic {
+        id: logic
+
+        onRebuildRequested: {
+            loader.active = false;
+            loader.active = Qt.binding(() => !logic.hasError);
+        }
+    }
+
+    Loader {
+        id: loader
+
+        anchors.fill: parent
+        active: !logic.hasError
+        sourceComponent: boundary.content
+        onStatusChanged: {
+            if (status === Loader.Error)
+                logic.capture("Error: the screen could not be built", String(boundary.content ? boundary.content.url : ""));
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: logic.hasError
+        color: palette.window
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: Math.min(480, parent.width - 48)
+            spacing: 12
+
+            Label {
+                objectName: "errorTitle"
+                text: logic.title
+                font.pixelSize: 22
+                font.bold: true
+                Layout.alignment: Qt.AlignHCenter
+            }
+
+            Label {
+                text: logic.message
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+
+            Label {
+                text: logic.errorIdLine
+                visible: text.length > 0
+                Layout.alignment: Qt.AlignHCenter
+            }
+
+            RowLayout {
+                spacing: 12
+                Layout.alignment: Qt.AlignHCenter
+
+                Button {
+                    objectName: "tryAgainButton"
+                    text: "Try Again"
+                    onClicked: logic.tryAgain()
+                }
+
+                Button {
+                    objectName: "restartAppButton"
+                    text: "Restart App"
+                    onClicked: logic.restartApp()
+                }
+            }
+        }
+    }
+}
