@@ -294,16 +294,25 @@ void Gateway::authLogout(const httplib::Request &req, httplib::Response &res)
     }
     const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "global";
     std::string where;
-    if (scope == "local")
-        where = "id = nullif($2, '')::uuid";
-    else if (scope == "others")
-        where = "user_id = $1::uuid AND id <> coalesce(nullif($2, '')::uuid, '00000000-0000-0000-0000-000000000000')";
-    else
+    std::vector<std::optional<std::string>> params;
+    if (scope == "local") {
+        where = "id = $1::uuid";
+        params = { caller.sessionId };
+    } else if (scope == "others") {
+        where = "user_id = $1::uuid AND id <> $2::uuid";
+        params = { caller.userId, caller.sessionId };
+    } else {
         where = "user_id = $1::uuid";
+        params = { caller.userId };
+    }
+    if (scope != "global" && caller.sessionId.empty()) {
+        res.status = 204;
+        return;
+    }
     const Outcome out = db_->run(kService,
         { { "WITH s AS (UPDATE auth.sessions SET revoked_at = now() WHERE revoked_at IS NULL AND " + where
                 + " RETURNING id) UPDATE auth.refresh_tokens SET revoked = true WHERE session_id IN (SELECT id FROM s)",
-            { caller.userId, caller.sessionId } } });
+            params } });
     if (!out.ok())
         raise(*out.error, caller);
     res.status = 204;

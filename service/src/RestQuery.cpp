@@ -563,6 +563,14 @@ Relationship SqlBuilder::relate(const Table &from, const SelectItem &item) const
     return found.front();
 }
 
+std::string SqlBuilder::childPath(const std::string &path, const SelectItem &item) const
+{
+    const std::string prefix = path.empty() ? std::string() : path + ".";
+    if (!item.alias.empty() && !query_.levels.count(prefix + item.alias) && query_.levels.count(prefix + item.name))
+        return prefix + item.name;
+    return prefix + item.outputName();
+}
+
 std::string SqlBuilder::innerJoins(
     const Table &t, const std::string &alias, const std::vector<SelectItem> &items, const std::string &path, Params &p)
 {
@@ -572,7 +580,7 @@ std::string SqlBuilder::innerJoins(
             continue;
         const Relationship rel = relate(t, item);
         const std::string a = nextAlias();
-        const std::string childPath = path.empty() ? item.outputName() : path + "." + item.outputName();
+        const std::string childPath = this->childPath(path, item);
         std::string cond;
         for (const auto &[tc, sc] : rel.join)
             cond += (cond.empty() ? "" : " AND ") + a + "." + quoteIdent(tc) + " = " + alias + "." + quoteIdent(sc);
@@ -603,7 +611,7 @@ std::string SqlBuilder::selectList(
         case SelectItem::Kind::Embed: {
             const Relationship rel = relate(t, item);
             const std::string a = nextAlias();
-            const std::string childPath = path.empty() ? item.outputName() : path + "." + item.outputName();
+            const std::string childPath = this->childPath(path, item);
             std::vector<SelectItem> children = item.children;
             if (children.empty())
                 children.push_back(SelectItem { SelectItem::Kind::Star });

@@ -99,6 +99,8 @@ public:
 private:
     std::string condition(const Table &t, const std::string &alias, const Condition &c, Params &p);
     std::string nextAlias() { return "t" + std::to_string(++aliasCounter_); }
+    // Embedded filters and order may name an embedding by its alias or by its relation.
+    std::string childPath(const std::string &path, const SelectItem &item) const;
 
     const Catalogue &cat_;
     const RestQuery &query_;
