@@ -1,7 +1,7 @@
 # korvana_add_quick_test(NAME name DIR folder [LIBS ...] [ENV ...] [TIMEOUT s] [WEBENGINE])
 # A Qt Quick Test program over the tst_*.qml files of `folder` (scanned recursively), with the client's
-# QML module (import Korvana) available. WEBENGINE prepares the web engine and installs the embedded
-# web content on the default profile; keep such tests in a folder of their own.
+# QML module (import Korvana) available. WEBENGINE prepares the web engine as the program does and
+# loads the embedded web content module onto the default profile; keep such tests in a folder of their own.
 set(KORVANA_QUICK_TEST_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/quicktest_main.cpp.in)
 
 function(korvana_add_quick_test)
@@ -21,7 +21,9 @@ function(korvana_add_quick_test)
   target_link_libraries(${T_NAME} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml
     korvana_ui korvana_uiplugin korvana_testsupport ${T_LIBS})
   if(T_WEBENGINE)
-    target_link_libraries(${T_NAME} PRIVATE Qt6::WebEngineQuick korvana_host)
+    target_link_libraries(${T_NAME} PRIVATE korvana_host)
+    add_dependencies(${T_NAME} korvana_webcontent)
+    list(APPEND T_ENV "KORVANA_WEBCONTENT_MODULE=$<TARGET_FILE:korvana_webcontent>")
   endif()
 
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} -input ${qml_dir})

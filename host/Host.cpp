@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "WebEngineLoader.h"
 #include "korvana/buildinfo.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,8 @@ void registerQmlTypes(DeepLinks *deepLinks, ExternalLinks *external)
 {
     qmlRegisterSingletonInstance("Korvana.Host", 1, 0, "DeepLinks", deepLinks);
     qmlRegisterSingletonInstance("Korvana.Host", 1, 0, "ExternalLinks", external);
+    static WebContentService webContent;
+    qmlRegisterSingletonInstance("Korvana.Host", 1, 0, "WebContent", &webContent);
 }
 
 Host::Host() = default;

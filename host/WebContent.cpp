@@ -1,8 +1,5 @@
 #include "WebContent.h"
 
-#include "ExternalLinks.h"
-#include "Log.h"
-
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
@@ -37,6 +34,8 @@ QString cleanAssetPath(const QString &path)
 
 void registerWebSchemes()
 {
+    if (QWebEngineUrlScheme::schemeByName(QByteArray(webAssetScheme)).name() == QByteArray(webAssetScheme))
+        return;
     QWebEngineUrlScheme scheme(webAssetScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(
@@ -83,9 +82,9 @@ AssetAnswer AssetServer::resolve(const QString &path) const
             }
         }
         if (i + 1 < candidates.size())
-            log::debug(QStringLiteral("asset %1 not found; fallback to %2").arg(candidates[i], candidates[i + 1]));
+            log(1, QStringLiteral("asset %1 not found; fallback to %2").arg(candidates[i], candidates[i + 1]));
         else
-            log::debug(QStringLiteral("asset %1 not found").arg(candidates[i]));
+            log(1, QStringLiteral("asset %1 not found").arg(candidates[i]));
     }
     if (!answer.found)
         return answer;
@@ -140,7 +139,7 @@ void AssetServer::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const AssetAnswer answer = resolve(url.path());
     if (!answer.found) {
-        log::error(QStringLiteral("no embedded asset answers ") + url.path());
+        log(4, QStringLiteral("no embedded asset answers ") + url.path());
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -175,10 +174,14 @@ void AssetServer::handleOpen(QWebEngineUrlRequestJob *job)
     emit openRequested(target);
     if (m_opener)
         m_opener(target);
-    else if (ExternalLinks::instance())
-        ExternalLinks::instance()->openExternalLink(target.toString(QUrl::FullyEncoded));
     else
         QDesktopServices::openUrl(target);
+}
+
+void AssetServer::log(int level, const QString &message) const
+{
+    if (m_log)
+        m_log(level, message);
 }
 
 QString AssetServer::linkClickScript() const
@@ -204,11 +207,13 @@ QString AssetServer::linkClickScript() const
         .arg(webAssetUrl(QString::fromLatin1(openPath)).toString(), QString::fromLatin1(m_token));
 }
 
-AssetServer *installWebContent(QWebEngineProfile *profile, const QString &root)
+AssetServer *installWebContent(QWebEngineProfile *profile, const WebHooks &hooks)
 {
     if (auto *existing = profile->property(serverProperty).value<AssetServer *>())
         return existing;
-    auto *server = new AssetServer(root, AppConfig::current().contentSecurityPolicy, profile);
+    auto *server = new AssetServer(hooks.assetRoot, hooks.contentSecurityPolicy, profile);
+    server->setOpener(hooks.openExternally);
+    server->setLogger(hooks.log);
     profile->installUrlSchemeHandler(QByteArray(webAssetScheme), server);
 
     QWebEngineScript script;
@@ -223,9 +228,13 @@ AssetServer *installWebContent(QWebEngineProfile *profile, const QString &root)
     return server;
 }
 
-AssetServer *ensureDefaultProfile()
-{
-    return installWebContent(QWebEngineProfile::defaultProfile());
-}
-
 } // namespace korvana::host
+
+extern "C" Q_DECL_EXPORT bool korvana_webcontent_install_default(const korvana::host::WebHooks *hooks)
+{
+    if (!hooks)
+        return false;
+    // The scheme must be known before the first profile brings up the engine.
+    korvana::host::registerWebSchemes();
+    return korvana::host::installWebContent(QWebEngineProfile::defaultProfile(), *hooks) != nullptr;
+}

@@ -1,26 +1,28 @@
 #pragma once
 
-// Web content served from the program's embedded resources.
+// Web content served from the program's embedded resources (module libkorvana_webcontent, loaded on
+// first use; see WebEngineLoader.h).
 //
 // Registering assets (another feature): embed the files under the resource prefix "/web", e.g.
 //   qt_add_resources(korvana_mything "notes_web" PREFIX /web/notes BASE web FILES web/page.html ...
 //                    OPTIONS --compress-algo zstd)
-// and link that target into the executable (or into a library the executable links). They are then
-// reachable as  korvana-app://localhost/<path below /web>  (webAssetUrl("notes/page.html")).
+// in a library the executable links (resources need no WebEngine). They are then reachable as
+//   korvana-app://localhost/<path below /web>        e.g. korvana-app://localhost/notes/page.html
 //
 // Answers: a path p is looked up as p, p.html, p/index.html and finally index.html (so path-style
-// screen addresses survive a reload); HTML answers carry the content security policy as a <meta>
-// element placed first in <head>, so page scripts must be separate files (no inline script) and
-// may use only the hosts the policy lists.
+// screen addresses survive a reload); each miss is logged. HTML answers carry the content security
+// policy as a <meta> element placed first in <head>: page scripts must be separate files (no inline
+// script) and may reach only the hosts the policy lists. Nothing matching at all is a failed request.
 //
-// Views: call installWebContent(profile) once for each QWebEngineProfile before its first page loads
-// (ensureDefaultProfile() for the default profile, which QML WebEngineView uses too). It installs the
-// scheme handler and the link-click script: a click on an <a target="_blank"> whose address starts with
-// http://, https://, mailto: or tel: is cancelled and opened with the system's default handler.
+// Link-click rule: a click on an <a target="_blank"> whose address starts with http://, https://,
+// mailto: or tel: is cancelled and the address opened with the system's default handler (a script in
+// an isolated world, reporting to the asset server with a per-process token the page cannot read).
 //
-// Scheme registration must happen before the QGuiApplication exists: registerWebSchemes().
+// Views: the program calls ensureWebContent() (WebEngineLoader.h), which installs all this on the
+// default profile, shared by QWebEnginePage and QML WebEngineView. Other profiles: installWebContent().
 
 #include "AppConfig.h"
+#include "WebHooks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +35,7 @@ class QWebEngineProfile;
 
 namespace korvana::host {
 
-// Registers the embedded-asset scheme with the web engine. Call before creating the application.
+// Registers the embedded-asset scheme with the web engine; before the first profile exists.
 void registerWebSchemes();
 
 // korvana-app://localhost/<path>
@@ -60,8 +62,9 @@ public:
     // The page script that applies the link-click rule for this server.
     QString linkClickScript() const;
 
-    // Where an intercepted link goes; defaults to ExternalLinks::instance() (or QDesktopServices).
+    // Where an intercepted link goes (default: QDesktopServices) and where log lines go (default: none).
     void setOpener(std::function<void(const QUrl &)> opener) { m_opener = std::move(opener); }
+    void setLogger(std::function<void(int, const QString &)> logger) { m_log = std::move(logger); }
 
     static QByteArray withPolicy(const QByteArray &html, const QString &csp);
 
@@ -70,17 +73,18 @@ signals:
 
 private:
     void handleOpen(QWebEngineUrlRequestJob *job);
+    void log(int level, const QString &message) const;
 
     QString m_root;
     QString m_csp;
     QByteArray m_token;
     std::function<void(const QUrl &)> m_opener;
+    std::function<void(int, const QString &)> m_log;
 };
 
-// Installs an AssetServer over ":/web" with the current configuration's policy, and its link-click
-// script, on `profile`. Returns the server (owned by the profile). Idempotent per profile.
-AssetServer *installWebContent(QWebEngineProfile *profile, const QString &root = QStringLiteral(":/web"));
-// The same for QWebEngineProfile::defaultProfile(); creates the web engine on first use.
-AssetServer *ensureDefaultProfile();
+// Installs an AssetServer with the hooks' root, policy, opener and log, and its link-click script, on
+// `profile` (registerWebSchemes() must have run before any profile existed). Returns the server (owned by the profile);
+// a second call for the same profile returns the first server.
+AssetServer *installWebContent(QWebEngineProfile *profile, const WebHooks &hooks);
 
 } // namespace korvana::host

@@ -1,9 +1,8 @@
 #include "Host.h"
-#include "WebContent.h"
+#include "WebEngineLoader.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "korvana/buildinfo.h"
 
@@ -11,9 +10,8 @@ Q_IMPORT_QML_PLUGIN(KorvanaPlugin)
 
 int main(int argc, char *argv[])
 {
-    // The web engine is prepared here but only started when a page is first shown.
-    korvana::host::registerWebSchemes();
-    QtWebEngineQuick::initialize();
+    // The web engine is prepared here but loaded only when a page is first shown.
+    korvana::host::prepareWebEngine();
 
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(korvana::buildinfo::productName));

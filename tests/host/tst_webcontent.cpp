@@ -48,6 +48,17 @@ QVariant evaluate(QWebEnginePage &page, const QString &script)
     return result;
 }
 
+// What the program hands the module: the configured policy and the host's external opening.
+WebHooks hooks(const QString &root)
+{
+    WebHooks h;
+    h.assetRoot = root;
+    h.contentSecurityPolicy = AppConfig::current().contentSecurityPolicy;
+    h.openExternally
+        = [](const QUrl &url) { ExternalLinks::instance()->openExternalLink(url.toString(QUrl::FullyEncoded)); };
+    return h;
+}
+
 bool load(QWebEnginePage &page, const QUrl &url)
 {
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
@@ -73,9 +84,9 @@ private slots:
         for (const char *scheme : { "http", "https", "mailto", "tel" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_opened, "open");
         m_profile = new QWebEngineProfile(this); // off the record: nothing written to disk
-        m_server = installWebContent(m_profile, testRoot);
+        m_server = installWebContent(m_profile, hooks(testRoot));
         QVERIFY(m_server);
-        QCOMPARE(installWebContent(m_profile, testRoot), m_server);
+        QCOMPARE(installWebContent(m_profile, hooks(testRoot)), m_server);
     }
 
     void init() { m_opened.urls.clear(); }
@@ -154,7 +165,7 @@ private slots:
         QVERIFY(!empty.resolve(QStringLiteral("/exam/42")).found);
 
         QWebEngineProfile profile;
-        installWebContent(&profile, QStringLiteral(":/no/such/root"));
+        installWebContent(&profile, hooks(QStringLiteral(":/no/such/root")));
         QWebEnginePage page(&profile);
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
         page.load(webAssetUrl(QStringLiteral("exam/42")));
