@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "Redact.h"
 #include "SecretStore.h"
+#include "SignalAwait.h"
 #include "SupabaseClient.h"
 
 #include <QCoroSignal>
@@ -96,7 +97,7 @@ QCoro::Task<void> AuthClient::initialize()
     if (m_initialized)
         co_return;
     if (m_initializing) {
-        co_await qCoro(this, &AuthClient::initialized);
+        co_await signalOf(this, &AuthClient::initialized);
         co_return;
     }
     co_await doInitialize();
@@ -214,7 +215,7 @@ QCoro::Task<AuthResult> AuthClient::refreshWith(QString refreshToken)
     QPointer<AuthClient> self(this);
     if (m_refreshing) {
         // One refresh at a time: a second caller shares the answer of the first.
-        co_await qCoro(this, &AuthClient::refreshFinished);
+        co_await signalOf(this, &AuthClient::refreshFinished);
         co_return self ? m_lastRefresh : AuthResult {};
     }
     m_refreshing = true;

@@ -1,6 +1,7 @@
 #include "HttpTransport.h"
 
 #include "Clock.h"
+#include "SignalAwait.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -107,11 +108,13 @@ QCoro::Task<void> clockDelay(int ms)
 {
     if (ms <= 0)
         co_return;
-    ClockTimer timer;
-    timer.setSingleShot(true);
-    timer.setInterval(ms);
-    timer.start();
-    co_await qCoro(&timer, &ClockTimer::timeout);
+    // On the heap: the timer must outlive its own timeout signal, inside which this coroutine resumes.
+    auto *timer = new ClockTimer();
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    timer->start();
+    co_await signalOf(timer, &ClockTimer::timeout);
+    timer->deleteLater();
 }
 
 } // namespace korvana

@@ -5,6 +5,7 @@
 #include "CoroSafe.h"
 #include "HttpTransport.h"
 #include "Query.h"
+#include "SignalAwait.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
@@ -176,7 +177,7 @@ QCoro::Task<void> QueryEntry::fetch(bool nextPage)
         co_return;
     if (m_fetching) {
         // One request per key: later callers wait for the running one.
-        co_await qCoro(this, &QueryEntry::settled);
+        co_await signalOf(this, &QueryEntry::settled);
         co_return;
     }
     co_await run(++m_generation, nextPage);
@@ -243,7 +244,7 @@ QCoro::Task<void> QueryEntry::run(int generation, bool nextPage)
             // Queries run only while online; a paused fetch continues when the network returns.
             m_paused = true;
             emit changed();
-            co_await qCoro(client.data(), &QueryClient::onlineChanged);
+            co_await signalOf(client.data(), &QueryClient::onlineChanged);
             if (!self || generation != m_generation)
                 co_return;
         }
@@ -489,7 +490,7 @@ QCoro::Task<QJsonValue> QueryClient::mutate(MutationOptions options, QJsonValue 
     int failures = 0;
     for (;;) {
         while (self && !self->isOnline())
-            co_await qCoro(self.data(), &QueryClient::onlineChanged);
+            co_await signalOf(self.data(), &QueryClient::onlineChanged);
         std::optional<BackendError> err;
         QJsonValue value;
         try {

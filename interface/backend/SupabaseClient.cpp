@@ -41,10 +41,11 @@ SupabaseClient::~SupabaseClient()
 QUrl SupabaseClient::endpoint(const QString &path) const
 {
     QUrl u = m_url;
-    QString base = u.path();
+    QString base = u.path(QUrl::FullyEncoded);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    u.setPath(base + path);
+    // Paths arrive percent-encoded where they need it (storage object names).
+    u.setPath(base + path, QUrl::TolerantMode);
     return u;
 }
 
