@@ -193,6 +193,7 @@ private slots:
         const QString link = blocks.at(7).toMap().value("html").toString();
         QVERIFY(link.contains("<a href=\"https://example.com\""));
         QVERIFY(link.contains("<sup>[1]</sup>"));
+        QCOMPARE(blocks.at(8).toMap().value("label").toString(), QString("1"));
         QVERIFY(isOpenableLink("https://example.com"));
         QVERIFY(!isOpenableLink("file:///etc/passwd"));
         QVERIFY(!isOpenableLink("javascript:alert(1)"));

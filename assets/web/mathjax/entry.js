@@ -143,6 +143,8 @@ function patchTables() {
     };
     proto.handleLabels = function (svg, parent, dx) {
         if (!this.hasLabels) return;
+        // The labels group of a top-level table is flipped for the nested layout we do not use.
+        this.adaptor.removeAttribute(this.labels, 'transform');
         this.spaceLabels();
         this.subTable(svg, this.labels, this.node.attributes.get('side'), dx);
     };

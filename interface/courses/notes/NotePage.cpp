@@ -59,11 +59,11 @@ blockquote, .note-quote { margin: 1.2em 0; padding: 0.8em 1em; border-left: 4px 
   font-size: 0.75em; font-weight: 700; letter-spacing: 0.06em; color: var(--color-caption); margin-bottom: 0.4em; }
 .note-quote-note { border-left-color: var(--color-teal); }
 .note-quote-important { border-left-color: var(--color-magenta); background: var(--color-bg-magenta); }
-table, .note-table { border-collapse: collapse; width: 100%; margin: 1em 0; display: block; overflow-x: auto;
-  background: var(--color-table-body-bg); }
+table, .note-table { border-collapse: collapse; width: 100%; margin: 1em 0; background: var(--color-table-body-bg); }
 th, td, .note-table-cell { border: 1px solid var(--color-table-border); padding: 0.5em 0.75em; vertical-align: top; }
 th, .note-table-cell-header { background: var(--color-table-header-bg); color: var(--color-heading); font-weight: 700; text-align: left; }
-.note-table tbody tr:nth-child(even), table tbody tr:nth-child(even) { background: color-mix(in srgb, var(--color-table-header-bg) 45%, var(--color-table-body-bg)); }
+.note-table tbody tr:nth-child(even), table tbody tr:nth-child(even) {
+  background-image: linear-gradient(rgba(127, 127, 127, 0.08), rgba(127, 127, 127, 0.08)); }
 img { max-width: 100%; height: auto; }
 .note-image-figure { margin: 1.2em 0; text-align: center; }
 .note-image-figure img { border-radius: 8px; }

@@ -4,10 +4,10 @@ import QtQuick
 Rectangle {
     id: root
 
-    property var palette: ({})
+    property var colors: ({})
     property real topPadding: 0
 
-    color: palette.paper
+    color: colors.paper
 
     Column {
         x: 24
@@ -19,7 +19,7 @@ Rectangle {
             width: parent.width * 0.55
             height: 22
             radius: 6
-            color: root.palette.border
+            color: root.colors.border
         }
 
         Repeater {
@@ -31,7 +31,7 @@ Rectangle {
                 width: parent.width * modelData
                 height: modelData > 0 ? 12 : 6
                 radius: 4
-                color: root.palette.border
+                color: root.colors.border
                 opacity: modelData > 0 ? 0.8 : 0
             }
         }

@@ -15,7 +15,7 @@ Item {
     property bool showWatermark: true
     property string email
     property string phone
-    readonly property var palette: NotePageBuilder.palette(theme, systemDark)
+    readonly property var notePalette: NotePageBuilder.palette(theme, systemDark)
     readonly property string documentHtml: NotePageBuilder.buildFinalHtml(html, NotePageBuilder.buildHeadContent(theme, fontScale, headerHeight, systemDark))
     readonly property bool pageLoaded: frame.item !== null && frame.item.pageLoaded
 
@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: root.palette.paper
+        color: root.notePalette.paper
     }
 
     Loader {
@@ -54,14 +54,14 @@ Item {
     NotePagePlaceholder {
         anchors.fill: parent
         visible: !root.pageLoaded
-        palette: root.palette
+        colors: root.notePalette
         topPadding: root.headerHeight
     }
 
     ContentWatermark {
         anchors.fill: parent
         visible: root.showWatermark
-        color: root.palette.caption
+        color: root.notePalette.caption
         email: root.email
         phone: root.phone
     }

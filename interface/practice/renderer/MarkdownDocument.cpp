@@ -20,6 +20,30 @@ QString typeName(cmark_node *node)
     return QString::fromLatin1(cmark_node_get_type_string(node));
 }
 
+// Definitions carry no readable label; cmark-gfm puts them last, in the order of their first
+// reference, so they take the reference labels in that order.
+struct FootnoteLabels {
+    QStringList labels;
+    int next = 0;
+};
+thread_local FootnoteLabels *footnotes = nullptr;
+
+QStringList footnoteReferences(cmark_node *doc)
+{
+    QStringList labels;
+    cmark_iter *iter = cmark_iter_new(doc);
+    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_REFERENCE) {
+            const QString label = literal(node);
+            if (!labels.contains(label))
+                labels << label;
+        }
+    }
+    cmark_iter_free(iter);
+    return labels;
+}
+
 // Collects one block's inline content as rich text and as word pieces (for rows with maths).
 struct InlineBuilder {
     const MarkdownStyle &style;
@@ -262,9 +286,13 @@ QVariantMap blockOf(cmark_node *node, const MarkdownStyle &style)
     case CMARK_NODE_BLOCK_QUOTE:
         return { { QStringLiteral("type"), QStringLiteral("quote") },
             { QStringLiteral("blocks"), blocksOf(node, style) } };
-    case CMARK_NODE_FOOTNOTE_DEFINITION:
-        return { { QStringLiteral("type"), QStringLiteral("footnote") }, { QStringLiteral("label"), literal(node) },
+    case CMARK_NODE_FOOTNOTE_DEFINITION: {
+        QString label = literal(node);
+        if (footnotes && footnotes->next < footnotes->labels.size())
+            label = footnotes->labels.at(footnotes->next++);
+        return { { QStringLiteral("type"), QStringLiteral("footnote") }, { QStringLiteral("label"), label },
             { QStringLiteral("blocks"), blocksOf(node, style) } };
+    }
     case CMARK_NODE_LIST: {
         QVariantList items;
         for (cmark_node *item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
@@ -327,7 +355,10 @@ QVariantList markdownToBlocks(const QString &markdown, const MarkdownStyle &styl
     const QByteArray utf8 = markdown.toUtf8();
     cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
     cmark_node *doc = cmark_parser_finish(parser);
+    FootnoteLabels labels { footnoteReferences(doc), 0 };
+    footnotes = &labels;
     QVariantList blocks = blocksOf(doc, style);
+    footnotes = nullptr;
     cmark_node_free(doc);
     cmark_parser_free(parser);
     return blocks;
