@@ -1,0 +1,172 @@
+import QtQuick
+import QtTest
+import Korvana
+
+// The renderer views in a real window: renderer choice, maths drawn after the engine answers,
+// display maths as blocks, wrapping rows.
+Item {
+    id: root
+
+    width: 600
+    height: 800
+
+    Component {
+        id: rendererComponent
+
+        ContentRenderer {
+            width: 400
+        }
+    }
+
+    Component {
+        id: flowComponent
+
+        BaselineFlow {
+            width: 100
+            spacing: 2
+
+            Rectangle {
+                width: 60
+                height: 20
+                baselineOffset: 15
+            }
+
+            Rectangle {
+                width: 60
+                height: 40
+                baselineOffset: 30
+            }
+
+            Rectangle {
+                width: 30
+                height: 10
+                baselineOffset: 10
+            }
+        }
+    }
+
+    TestCase {
+        name: "ContentRenderer"
+        when: windowShown
+
+        function findAll(item, typeName, out) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i];
+                if (String(c).indexOf(typeName) === 0)
+                    out.push(c);
+                findAll(c, typeName, out);
+            }
+            return out;
+        }
+
+        function test_choice_data() {
+            return [{
+                    "tag": "markdown flag",
+                    "content": "**b** $x$",
+                    "hasMath": true,
+                    "hasMarkdown": true,
+                    "kind": "markdown"
+                }, {
+                    "tag": "maths flag",
+                    "content": "plain",
+                    "hasMath": true,
+                    "hasMarkdown": false,
+                    "kind": "math"
+                }, {
+                    "tag": "dollar sign",
+                    "content": "costs $5",
+                    "hasMath": false,
+                    "hasMarkdown": false,
+                    "kind": "math"
+                }, {
+                    "tag": "plain",
+                    "content": "just words",
+                    "hasMath": false,
+                    "hasMarkdown": false,
+                    "kind": "plain"
+                }, {
+                    "tag": "bilingual",
+                    "content": {
+                        "en": "English",
+                        "np": ""
+                    },
+                    "hasMath": false,
+                    "hasMarkdown": false,
+                    "kind": "plain"
+                }];
+        }
+
+        function test_choice(data) {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": data.content,
+                    "hasMath": data.hasMath,
+                    "hasMarkdown": data.hasMarkdown,
+                    "language": "np"
+                });
+            compare(r.kind, data.kind);
+            tryVerify(() => r.implicitHeight > 0, 5000);
+        }
+
+        function test_bilingualFallsBackToEnglish() {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": {
+                        "en": "English",
+                        "np": ""
+                    },
+                    "language": "np"
+                });
+            compare(r.text, "English");
+        }
+
+        function test_loneDollarIsText() {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": "A ticket costs $5 today"
+                });
+            waitForRendering(r);
+            compare(findAll(r, "MathView", []).length, 0);
+        }
+
+        function test_mathsIsDrawn() {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": "Solve $$x^2 = 4$$ then $y + 1$ and $a$ $b$",
+                    "hasMath": true
+                });
+            const views = findAll(r, "MathView", []);
+            compare(views.length, 3);
+            compare(views[0].display, true);
+            verify(views[0].block);
+            compare(views[2].tex, "a b");
+            tryVerify(() => views.every(v => v.ready), 20000);
+            const svgs = findAll(r, "MathSvgImage", []);
+            verify(svgs.length >= 3);
+            verify(svgs.every(s => !s.visible || s.width > 0));
+            // Inline maths sits on the text baseline, inside the row.
+            verify(!views[1].block);
+            verify(views[1].height < 40);
+        }
+
+        function test_malformedNeverFails() {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": "Broken $\\frac{a}{$ here",
+                    "hasMath": true
+                });
+            const views = findAll(r, "MathView", []);
+            compare(views.length, 1);
+            tryVerify(() => views[0].ready, 20000);
+            verify(views[0].width > 0);
+        }
+
+        function test_flowWrapsOnBaselines() {
+            const f = createTemporaryObject(flowComponent, root);
+            waitForRendering(f);
+            const a = f.children[0], b = f.children[1], c = f.children[2];
+            // 60 + 2 + 60 > 100: the second item starts a new line, the third joins it.
+            compare(a.x, 0);
+            compare(b.x, 0);
+            verify(b.y >= a.height);
+            compare(c.x, 62);
+            compare(c.y + c.baselineOffset, b.y + b.baselineOffset);
+            compare(f.implicitHeight, b.y + b.height);
+        }
+    }
+}
