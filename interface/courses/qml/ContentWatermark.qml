@@ -7,7 +7,8 @@ Item {
     property color color: "#6b7280"
     property string email
     property string phone
-    property url logo: "qrc:/qt/qml/Korvana/assets/images/logo.png"
+    // The application logo; the frame passes it in.
+    property url logo
 
     enabled: false
 
@@ -23,7 +24,7 @@ Item {
             width: 72
             height: 72
             fillMode: Image.PreserveAspectFit
-            visible: status === Image.Ready
+            visible: root.logo.toString().length > 0 && status === Image.Ready
         }
 
         Text {

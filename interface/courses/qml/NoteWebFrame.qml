@@ -12,6 +12,8 @@ WebEngineView {
     property bool pageLoaded: false
 
     function reloadPage() {
+        if (documentHtml.length === 0)
+            return;
         pageLoaded = false;
         loadHtml(documentHtml, baseUrl);
     }

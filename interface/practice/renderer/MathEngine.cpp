@@ -74,6 +74,12 @@ void MathEngine::start()
             emit ready();
     });
     connect(m_worker, &MathWorker::converted, this, &MathEngine::onConverted);
+    // The engine goes before the application does.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            m_thread->quit();
+            m_thread->wait();
+        });
     m_thread->start(QThread::LowPriority);
     QMetaObject::invokeMethod(m_worker, &MathWorker::load, Qt::QueuedConnection);
     // Work asked for before the start is queued behind loading.

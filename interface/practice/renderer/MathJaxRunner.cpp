@@ -46,8 +46,7 @@ QString MathJaxRunner::devanagariFamily()
     if (!family.isEmpty())
         return family;
     // Prefer the font the application bundles; fall back to the system's Noto file.
-    const QStringList candidates = { QStringLiteral(":/fonts/NotoSansDevanagari-Regular.ttf"),
-        QStringLiteral(":/qt/qml/Korvana/assets/fonts/NotoSansDevanagari-Regular.ttf"),
+    const QStringList candidates = { QStringLiteral(":/korvana/fonts/NotoSansDevanagari-Regular.ttf"),
         QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf") };
     if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans Devanagari"))) {
         family = QStringLiteral("Noto Sans Devanagari");

@@ -39,6 +39,7 @@ ApplicationWindow {
     }
 
     Flickable {
+        objectName: "questionsFlick"
         anchors.fill: parent
         visible: window.page === 0
         contentHeight: questions.height + 40

@@ -98,6 +98,15 @@ int main(int argc, char *argv[])
             qWarning("page %s was not drawn in time", qPrintable(name));
             ++failures;
         }
+        if (page == 0) {
+            // The lower half of the question page too.
+            if (auto *flick = window->findChild<QObject *>(QStringLiteral("questionsFlick"))) {
+                flick->setProperty("contentY", 700);
+                settle(500);
+                window->grabWindow().save(dir + QStringLiteral("/questions-lower.png"));
+                flick->setProperty("contentY", 0);
+            }
+        }
     }
     return failures == 0 ? 0 : 1;
 }
