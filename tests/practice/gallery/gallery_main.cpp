@@ -8,6 +8,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -47,6 +48,16 @@ bool waitForMaths(QQuickWindow *window, int timeoutMs)
             return true;
     }
     return false;
+}
+
+// A page that drew something shows many shades; a blank or failed one shows a few.
+bool looksDrawn(const QImage &image)
+{
+    QSet<int> shades;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            shades.insert(qGray(image.pixel(x, y)));
+    return shades.size() > 24;
 }
 
 } // namespace
@@ -94,7 +105,7 @@ int main(int argc, char *argv[])
             : page == 1                ? QStringLiteral("formulas")
                                        : QStringLiteral("note-") + palettes.value(page - 2);
         const QImage image = window->grabWindow();
-        if (!ok || image.isNull() || !image.save(dir + u'/' + name + QStringLiteral(".png"))) {
+        if (!ok || image.isNull() || !looksDrawn(image) || !image.save(dir + u'/' + name + QStringLiteral(".png"))) {
             qWarning("page %s was not drawn in time", qPrintable(name));
             ++failures;
         }
