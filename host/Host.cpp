@@ -129,6 +129,8 @@ int Host::start(int argc, char **argv, const QUrl &rootQml)
     m_external = std::make_unique<ExternalLinks>(config.supportPhone);
     registerQmlTypes(m_deepLinks.get(), m_external.get());
     trace(QStringLiteral("current ") + toJson(m_deepLinks->current()));
+    for (const auto &install : m_modules)
+        install();
 
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QQuickView;
 class QQmlEngine;
@@ -35,6 +37,10 @@ public:
 
     QQmlEngine *engine() const { return m_engine.get(); }
 
+    // Host modules of other folders (the OAuth listener state, the updater), installed after the
+    // host's own modules and before the main window exists — only in the process that keeps running.
+    void addModule(std::function<void()> install) { m_modules.push_back(std::move(install)); }
+
     // Called when a later launch handed over its arguments.
     void onSecondInstance(const QStringList &args, const QString &cwd);
 
@@ -53,6 +59,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickView> m_window;
     QString m_traceFile;
+    std::vector<std::function<void()>> m_modules;
 };
 
 // Builds the configuration on a thread with an 8 MiB stack, as the start-up does.

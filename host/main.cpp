@@ -6,6 +6,10 @@
 
 #include "korvana/buildinfo.h"
 
+#ifdef KORVANA_HAS_OAUTH
+#include "OAuthHost.h"
+#endif
+
 Q_IMPORT_QML_PLUGIN(KorvanaPlugin)
 
 int main(int argc, char *argv[])
@@ -20,6 +24,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QString::fromUtf8(korvana::buildinfo::identifier));
 
     korvana::host::Host host;
+#ifdef KORVANA_HAS_OAUTH
+    // The sign-in listener's shared state exists before the window opens and lives until exit.
+    host.addModule([] { korvana::oauth::OAuthHost::instance(); });
+#endif
     const int status = host.start(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/Korvana/frame/qml/Main.qml")));
     if (status >= 0)
         return status;
