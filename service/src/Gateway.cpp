@@ -294,6 +294,11 @@ void Gateway::routes()
 {
     const size_t maxBody = static_cast<size_t>(settings_.getInt("max_body_bytes", 8 * 1024 * 1024));
     server_.set_payload_max_length(maxBody);
+    server_.set_keep_alive_max_count(static_cast<size_t>(settings_.getInt("keep_alive_max_requests", 10000)));
+    server_.set_keep_alive_timeout(30);
+    // Headers and body go out in separate writes; without this, Nagle holds the body for the
+    // client's delayed acknowledgement (about 40 ms a request).
+    server_.set_tcp_nodelay(true);
     server_.new_task_queue
         = [this] { return new httplib::ThreadPool(static_cast<size_t>(settings_.getInt("http_threads", 12))); };
     server_.set_error_handler([](const httplib::Request &, httplib::Response &res) {
