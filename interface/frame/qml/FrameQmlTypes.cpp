@@ -1,5 +1,6 @@
 #include "FrameQmlTypes.h"
 
+#include "AuthProvider.h"
 #include "BsCalendar.h"
 #include "BundledFonts.h"
 #include "DateFormat.h"
@@ -47,6 +48,26 @@ PreferencesStore *PreferencesStoreQml::create(QQmlEngine *, QJSEngine *engine)
 ReaderStore *ReaderStoreQml::create(QQmlEngine *, QJSEngine *engine)
 {
     return keep(&useReaderStore(), engine);
+}
+
+FrameSession *FrameSession::create(QQmlEngine *, QJSEngine *engine)
+{
+    static auto *s = new FrameSession;
+    return keep(s, engine);
+}
+
+bool FrameSession::mount()
+{
+    if (m_mounted)
+        return true;
+    AuthProvider *auth = useOptionalSession();
+    if (!auth)
+        return false;
+    connectPreferencesToSession(*auth, usePreferencesStore());
+    if (auth->hasSession())
+        usePreferencesStore().setActiveUser(auth->userId());
+    m_mounted = true;
+    return true;
 }
 
 Dates *Dates::create(QQmlEngine *, QJSEngine *engine)
