@@ -153,7 +153,10 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
     Outcome out;
     std::vector<Statement> all;
     all.reserve(statements.size() + 3);
-    all.push_back({ "BEGIN", {} });
+    // Everything before the Sync runs as one implicit transaction, so the usual request needs no
+    // BEGIN/COMMIT; an explicit block is opened only when the caller decides after seeing results.
+    if (keepOpen)
+        all.push_back({ "BEGIN", {} });
     if (who) {
         all.push_back({ "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                         "set_config('statement_timeout', $3, true)",
@@ -161,8 +164,6 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
     }
     const size_t first = all.size();
     all.insert(all.end(), statements.begin(), statements.end());
-    if (!keepOpen)
-        all.push_back({ "COMMIT", {} });
 
     if (PQenterPipelineMode(conn) != 1) {
         out.error = errorFrom(nullptr, conn);
