@@ -1,6 +1,7 @@
 #include "AppVisibility.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace korvana {
 
@@ -23,14 +24,26 @@ void AppVisibility::followApplicationState()
     if (!app)
         return;
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        // Hidden (minimised) and suspended windows count as hidden; merely inactive ones stay visible.
-        setVisible(s == Qt::ApplicationActive || s == Qt::ApplicationInactive);
+        if (s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended) {
+            setVisible(false);
+            return;
+        }
+        // Inactive is also what a minimised window reports: ask the windows themselves.
+        bool shown = false;
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->visibility() != QWindow::Minimized && w->visibility() != QWindow::Hidden)
+                shown = true;
+        setVisible(shown || s == Qt::ApplicationActive);
     });
 }
 
 AppVisibility &AppVisibility::instance()
 {
-    static AppVisibility *v = new AppVisibility();
+    static AppVisibility *v = [] {
+        auto *a = new AppVisibility();
+        a->followApplicationState();
+        return a;
+    }();
     return *v;
 }
 

@@ -278,8 +278,10 @@ QCoro::Task<void> AuthProvider::registerPushToken(QString userId)
             // The procedure is missing on this service: write the row directly.
             const QJsonObject row = detail::object(QStringLiteral("user_id"), userId, QStringLiteral("token"), token,
                 QStringLiteral("created_at"), Clock::instance().now().toString(Qt::ISODateWithMs));
-            const PostgrestResponse u
-                = co_await client->from(QStringLiteral("push_tokens")).upsert(row, QStringLiteral("token")).exec();
+            // The desktop token is one constant for every installation, so a row is keyed by user and token.
+            const PostgrestResponse u = co_await client->from(QStringLiteral("push_tokens"))
+                                            .upsert(row, QStringLiteral("user_id,token"))
+                                            .exec();
             if (u.error && u.error->code != QLatin1String("42501"))
                 throw *u.error;
         }

@@ -44,12 +44,15 @@ void ErrorBoundary::capture(const QString &error, const QString &componentStack)
 
 void ErrorBoundary::rebuild()
 {
+    // Clearing a failure brings the tree back by itself; a healthy tree is torn down and built anew.
+    const bool wasShowingError = m_hasError;
     m_hasError = false;
     m_errorText.clear();
     m_eventId.clear();
     ++m_generation;
     emit changed();
-    emit rebuildRequested();
+    if (!wasShowingError)
+        emit rebuildRequested();
 }
 
 } // namespace korvana

@@ -1,5 +1,6 @@
 #include "SupabaseClient.h"
 
+#include "AppVisibility.h"
 #include "LocalStore.h"
 #include "SecretStore.h"
 
@@ -28,6 +29,7 @@ SupabaseClient::SupabaseClient(const Options &options, QObject *parent)
     m_auth = std::make_unique<AuthClient>(
         this, options.store ? options.store : &korvana::storage(), options.secrets ? options.secrets : &secretStore());
     m_auth->setAutoRefresh(options.autoRefresh);
+    connect(&appVisibility(), &AppVisibility::visibleChanged, m_auth.get(), &AuthClient::setVisible);
     if (options.initialize)
         m_auth->initialize();
 }

@@ -45,11 +45,12 @@ korvana::NetworkState *KorvanaNetworkStateForeign::create(QQmlEngine *, QJSEngin
     return cppOwned(&korvana::networkState());
 }
 
-void ErrorBoundaryLogic::componentComplete()
+void ErrorBoundaryLogic::watchEngine()
 {
     QQmlEngine *engine = qmlEngine(this);
-    if (!engine)
+    if (!engine || m_watching)
         return;
+    m_watching = true;
     connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
         for (const QQmlError &w : warnings)
             if (isFatalWarning(w.description())) {

@@ -88,6 +88,11 @@ public:
         : korvana::ErrorBoundary(parent)
     {
     }
-    void classBegin() override { }
-    void componentComplete() override;
+    void classBegin() override { watchEngine(); }
+    void componentComplete() override { watchEngine(); }
+
+private:
+    // Connected as early as possible: the boundary's content is built before the boundary completes.
+    void watchEngine();
+    bool m_watching = false;
 };

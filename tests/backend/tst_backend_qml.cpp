@@ -1,0 +1,142 @@
+// The QML hosts of the backend layer in a real (offscreen) window: the error screen of last resort
+// catching a failing screen and rebuilding it, and the toast and message box hosts.
+#include <QtTest>
+
+#include "BackendQmlTypes.h"
+#include "Clock.h"
+#include "ErrorReporter.h"
+#include "Toasts.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace korvana;
+
+class TestBackendQml : public QObject {
+    Q_OBJECT
+
+    QString qmlDir() const { return QString::fromUtf8(KORVANA_BACKEND_QML_DIR); }
+
+    std::unique_ptr<QObject> load(QQmlEngine &engine, const QByteArray &source)
+    {
+        QQmlComponent c(&engine);
+        c.setData(source, QUrl::fromLocalFile(qmlDir() + "/TestScene.qml"));
+        std::unique_ptr<QObject> o(c.create());
+        if (!o)
+            qWarning() << c.errors();
+        return o;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qmlRegisterType<ErrorBoundaryLogic>("Korvana", 1, 0, "ErrorBoundaryLogic");
+        qmlRegisterSingletonInstance("Korvana", 1, 0, "Toasts", &toasts());
+        qmlRegisterSingletonInstance("Korvana", 1, 0, "MessageBoxes", &messageBoxes());
+    }
+
+    void boundaryCatchesAndRebuilds()
+    {
+        sentry::resetForTests();
+        QQmlEngine engine;
+        auto root = load(engine, R"(
+            import QtQuick
+            Window {
+                width: 640; height: 480; visible: true
+                property int builds: 0
+                property bool failing: true
+                property alias boundary: b
+                SentryErrorBoundary {
+                    id: b
+                    anchors.fill: parent
+                    content: Component {
+                        Rectangle {
+                            objectName: "screen"
+                            Component.onCompleted: {
+                                builds++;
+                                if (failing)
+                                    throw new Error("render failed");
+                            }
+                        }
+                    }
+                }
+            })");
+        QVERIFY(root);
+        auto *boundary = root->property("boundary").value<QObject *>();
+        auto *logic = boundary->property("logic").value<QObject *>();
+        QTRY_VERIFY(logic->property("hasError").toBool());
+        QCOMPARE(root->property("builds").toInt(), 1);
+        QVERIFY(logic->property("errorText").toString().contains("render failed"));
+        auto *title = boundary->findChild<QQuickItem *>("errorTitle");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->property("text").toString(), QString("Something went wrong"));
+        QTRY_VERIFY(!boundary->findChild<QQuickItem *>("screen"));
+
+        const auto reports = sentry::reports();
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().context.tags.value("component").toString(), QString("error-boundary"));
+        QCOMPARE(reports.first().context.tags.value("action").toString(), QString("unhandled-error"));
+        QCOMPARE(reports.first().context.level, QString("fatal"));
+
+        root->setProperty("failing", false);
+        auto *tryAgain = boundary->findChild<QQuickItem *>("tryAgainButton");
+        QVERIFY(tryAgain);
+        QMetaObject::invokeMethod(tryAgain, "clicked");
+        QTRY_VERIFY(!logic->property("hasError").toBool());
+        QCOMPARE(root->property("builds").toInt(), 2);
+        QTRY_VERIFY(boundary->findChild<QQuickItem *>("screen"));
+        QVERIFY(!title->isVisible());
+
+        // "Restart App" also draws the tree again, even without a failure.
+        QMetaObject::invokeMethod(boundary->findChild<QQuickItem *>("restartAppButton"), "clicked");
+        QTRY_COMPARE(root->property("builds").toInt(), 3);
+    }
+
+    void toastAndMessageHosts()
+    {
+        ManualClock clock;
+        Clock::setInstance(&clock);
+        QQmlEngine engine;
+        auto root = load(engine, R"(
+            import QtQuick
+            import QtQuick.Controls
+            ApplicationWindow {
+                width: 640; height: 480; visible: true
+                ToastHost {}
+                MessageBoxHost {}
+            })");
+        QVERIFY(root);
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        toasts().showErrorMessage("Could not save.");
+        auto labels = [&] {
+            // Every visible text item drawn in the window, overlay (dialogs) included.
+            QStringList out;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText"))
+                    out << item->property("text").toString();
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
+            return out;
+        };
+        QTRY_VERIFY2(labels().contains("Could not save."), qPrintable(labels().join("|")));
+        QVERIFY(labels().contains("Error:"));
+        clock.advance(4'000);
+        QTRY_VERIFY(!labels().contains("Could not save."));
+
+        messageBoxes().show("Sign In Error", "An unknown error occurred.");
+        QTRY_VERIFY(labels().contains("An unknown error occurred."));
+        messageBoxes().press(0);
+        QTRY_VERIFY(!labels().contains("An unknown error occurred."));
+        Clock::setInstance(nullptr);
+    }
+};
+
+QTEST_MAIN(TestBackendQml)
+#include "tst_backend_qml.moc"
