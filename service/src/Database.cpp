@@ -15,6 +15,10 @@ std::string Rows::text(size_t row, size_t col) const
 
 namespace {
 
+const char *const kPreamble = "korvana_preamble";
+const char *const kPreambleSql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                                 "set_config('statement_timeout', $3, true)";
+
 DbError errorFrom(const PGresult *res, PGconn *conn)
 {
     DbError e;
@@ -66,6 +70,9 @@ bool sendParams(PGconn *conn, const Statement &s)
     values.reserve(s.params.size());
     for (const auto &p : s.params)
         values.push_back(p ? p->c_str() : nullptr);
+    if (s.sql.empty())
+        return PQsendQueryPrepared(conn, kPreamble, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)
+            == 1;
     return PQsendQueryParams(
                conn, s.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
         == 1;
@@ -118,8 +125,14 @@ PGconn *Database::acquire(std::string *error)
             ++open_;
             lock.unlock();
             PGconn *c = PQconnectdb(conninfo_.c_str());
-            if (PQstatus(c) == CONNECTION_OK)
-                return c;
+            if (PQstatus(c) == CONNECTION_OK) {
+                // The per-request preamble is the same every time: parse and plan it once per connection.
+                PGresult *prep = PQprepare(c, kPreamble, kPreambleSql, 3, nullptr);
+                const bool prepared = PQresultStatus(prep) == PGRES_COMMAND_OK;
+                PQclear(prep);
+                if (prepared)
+                    return c;
+            }
             *error = PQerrorMessage(c);
             PQfinish(c);
             lock.lock();
@@ -158,9 +171,8 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
     if (keepOpen)
         all.push_back({ "BEGIN", {} });
     if (who) {
-        all.push_back({ "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                        "set_config('statement_timeout', $3, true)",
-            { who->role, who->claimsJson, std::to_string(statementTimeoutMs_) } });
+        // An empty text marks the prepared preamble.
+        all.push_back({ std::string(), { who->role, who->claimsJson, std::to_string(statementTimeoutMs_) } });
     }
     const size_t first = all.size();
     all.insert(all.end(), statements.begin(), statements.end());

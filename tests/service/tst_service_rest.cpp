@@ -1,6 +1,7 @@
 // The REST face of the local service against a real PostgreSQL: reads, writes, procedures and the
 // row-level rules that decide what each caller sees.
 #include "LocalService.h"
+#include "RawHttp.h"
 #include "ServiceClient.h"
 
 #include <QtTest>
@@ -82,6 +83,147 @@ private Q_SLOTS:
                 .toJson(QJsonDocument::Compact));
         QCOMPARE(r.status, 403);
         QCOMPARE(r.object().value("code").toString(), QStringLiteral("42501"));
+    }
+
+    void profileProceduresOfTheSignedInUser()
+    {
+        ServiceClient c(m_service);
+        c.setToken(m_service.accessToken(LocalService::studentId(), LocalService::studentEmail()));
+        // The desktop's constant push token, registered twice, is one row of this user.
+        QCOMPARE(c.rpc(QStringLiteral("register_push_token"), { { "new_token", "desktop-token" } }).status, 204);
+        QCOMPARE(c.rpc(QStringLiteral("register_push_token"), { { "new_token", "desktop-token" } }).status, 204);
+        QCOMPARE(m_service.sql(QStringLiteral("SELECT count(*) FROM public.push_tokens WHERE user_id = '%1'")
+                                   .arg(LocalService::studentId())),
+            QByteArray("1"));
+        const QJsonObject device { { "p_device_identifier", "gowyysf-klpplqb-ji" }, { "p_device_type", "UNKNOWN" },
+            { "p_os", "Unknown OS" }, { "p_os_version", "1.0.0" }, { "p_app_version", "0.0.0" },
+            { "p_device_model", "Desktop" } };
+        QCOMPARE(c.rpc(QStringLiteral("log_user_device"), device).status, 204);
+        QCOMPARE(c.rpc(QStringLiteral("log_user_device"), device).status, 204);
+        QCOMPARE(m_service.sql(QStringLiteral("SELECT count(*) || '/' || max(device_model) FROM public.user_devices")),
+            QByteArray("1/Desktop"));
+        // A null preference leaves the stored value alone; one row comes back.
+        HttpReply r = c.rpc(
+            QStringLiteral("upsert_user_preference"), { { "p_theme", "dark" }, { "p_language", QJsonValue() } });
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array().size(), 1);
+        QCOMPARE(r.array().first().toObject().value("theme").toString(), QStringLiteral("dark"));
+        QCOMPARE(r.array().first().toObject().value("language").toString(), QStringLiteral("np"));
+        r = c.rpc(QStringLiteral("upsert_user_preference"), { { "p_language", "en" } });
+        QCOMPARE(r.array().first().toObject().value("theme").toString(), QStringLiteral("dark"));
+        QCOMPARE(r.array().first().toObject().value("language").toString(), QStringLiteral("en"));
+    }
+
+    void activityEventsAreStoredOnceEach()
+    {
+        ServiceClient c(m_service);
+        c.setToken(m_service.accessToken(LocalService::studentId(), LocalService::studentEmail()));
+        const QJsonArray events {
+            QJsonObject { { "event_type", "session" }, { "id", "s1" }, { "started_at", "2026-12-14T08:00:00Z" } },
+            QJsonObject { { "event_type", "screen_view" }, { "session_id", "s1" }, { "entity_type", "course" },
+                { "entity_id", "42" }, { "entered_at", "2026-12-14T08:00:05Z" }, { "duration_seconds", 30 } },
+            QJsonObject { { "event_type", "screen_view" }, { "session_id", "s1" }, { "entity_type", "home" },
+                { "entity_id", QJsonValue() }, { "entered_at", "2026-12-14T08:00:35Z" }, { "duration_seconds", 0 } },
+            QJsonObject { { "event_type", "session" }, { "id", "s1" }, { "ended_at", "2026-12-14T08:01:00Z" } },
+            QJsonObject { { "event_type", "screen_view" }, { "session_id", "s1" }, { "entity_type", "nowhere" },
+                { "entered_at", "2026-12-14T08:00:35Z" }, { "duration_seconds", 3 } },
+        };
+        HttpReply r = c.rpc(QStringLiteral("flush_activity_events"), { { "p_events", events } });
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("accepted").toInt(), 4);
+        QCOMPARE(r.object().value("skipped").toInt(), 1);
+        // A resend after a lost answer stores nothing twice.
+        QCOMPARE(c.rpc(QStringLiteral("flush_activity_events"), { { "p_events", events } }).status, 200);
+        QCOMPARE(m_service.sql(QStringLiteral("SELECT count(*) FROM public.activity_events WHERE user_id = '%1'")
+                                   .arg(LocalService::studentId())),
+            QByteArray("4"));
+        QCOMPARE(
+            m_service.sql(QStringLiteral("SELECT entity_id FROM public.activity_events WHERE entity_type = 'course'")),
+            QByteArray("42"));
+    }
+
+    void updatePolicyAndManifest()
+    {
+        ServiceClient c(m_service);
+        HttpReply r = c.get(QStringLiteral("/rest/v1/system_settings?select=config_value&config_key=eq.desktop.update"
+                                           "&platform=eq.desktop&version_range=eq.*&is_active=eq.true&is_public=eq.true"
+                                           "&order=priority.desc&limit=1"),
+            { { "Accept", "application/vnd.pgrst.object+json" } });
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("config_value").toObject().value("version").toString(), QStringLiteral("2.2.17"));
+        // The manifest row itself is not public; the server function serves it, even without headers.
+        QCOMPARE(c.get(QStringLiteral("/rest/v1/system_settings?select=id&config_key=eq.desktop.manifest")).body,
+            QByteArray("[]"));
+        RawHttp raw(m_service.port());
+        const auto manifest = raw.request("GET", "/functions/v1/desktop-update-manifest");
+        QCOMPARE(manifest.status, 200);
+        const QJsonObject m = QJsonDocument::fromJson(QByteArray::fromStdString(manifest.body)).object();
+        QCOMPARE(m.value("version").toString(), QStringLiteral("2.2.17"));
+        QVERIFY(m.value("platforms").toObject().contains(QStringLiteral("windows-x86_64-nsis")));
+    }
+
+    void deleteAccountRemovesTheUserAndTheirData()
+    {
+        // A throwaway account with a profile, interests, a push token and a stored proof.
+        const QString id = QStringLiteral("00000000-0000-4000-a000-0000000000aa");
+        m_service.sql(QStringLiteral(
+            "INSERT INTO auth.users (id, email, provider) VALUES ('%1', 'leaver@korvana.local', 'google');"
+            "INSERT INTO public.\"user\" (id, username) VALUES ('%1', 'leaver');"
+            "INSERT INTO public.user_selected_category (user_id, category_id) VALUES ('%1', 2);"
+            "INSERT INTO public.push_tokens (user_id, token) VALUES ('%1', 't');")
+                          .arg(id));
+        ServiceClient c(m_service);
+        c.setToken(m_service.accessToken(id, QStringLiteral("leaver@korvana.local")));
+        const QString proof = QStringLiteral("/storage/v1/object/payment/screenshots/%1_pmt_1.jpg").arg(id);
+        QCOMPARE(c.post(proof, "jpeg bytes", { { "Content-Type", "image/jpeg" } }).status, 200);
+        const QString file = m_service.dataDir() + QStringLiteral("/storage/payment/screenshots/%1_pmt_1.jpg").arg(id);
+        QVERIFY(QFileInfo::exists(file));
+        // Only the owner (or an admin) reads a proof.
+        QCOMPARE(c.get(proof).body, QByteArray("jpeg bytes"));
+        ServiceClient other(m_service);
+        other.setToken(m_service.accessToken(LocalService::studentId(), LocalService::studentEmail()));
+        QCOMPARE(other.get(proof).status, 404);
+
+        HttpReply r = c.post(QStringLiteral("/functions/v1/delete-account"), {});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("success").toBool(), true);
+        QCOMPARE(
+            m_service.sql(QStringLiteral("SELECT (SELECT count(*) FROM auth.users WHERE id = '%1') + (SELECT count(*) "
+                                         "FROM public.\"user\" WHERE id = '%1')"
+                                         " + (SELECT count(*) FROM public.user_selected_category WHERE user_id = '%1')"
+                                         " + (SELECT count(*) FROM public.push_tokens WHERE user_id = '%1')")
+                              .arg(id)),
+            QByteArray("0"));
+        QVERIFY(!QFileInfo::exists(file));
+        // Without a signed-in user nothing is deleted.
+        ServiceClient anon(m_service);
+        r = anon.post(QStringLiteral("/functions/v1/delete-account"), {});
+        QCOMPARE(r.status, 401);
+        QVERIFY(!r.object().value("error").toString().isEmpty());
+    }
+
+    void embeddingPagingAndCounts()
+    {
+        ServiceClient c(m_service);
+        // Children through the self-reference, named by the foreign-key column's constraint side.
+        HttpReply r = c.get(QStringLiteral("/rest/v1/category?select=id,parent:parent_id(id,short_code)&id=eq.2"),
+            { { "Accept", "application/vnd.pgrst.object+json" } });
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("parent").toObject().value("short_code").toString(), QStringLiteral("PSC"));
+        r = c.get(QStringLiteral("/rest/v1/category?select=id&parent_id=is.null&order=id&offset=1&limit=2"),
+            { { "Prefer", "count=exact" } });
+        QCOMPARE(r.body,
+            QByteArray(R"([{"id":5}, )"
+                       "\n "
+                       R"({"id":8}])"));
+        QCOMPARE(r.header("Content-Range"), QByteArray("1-2/5"));
+        r = c.send("HEAD", QStringLiteral("/rest/v1/category?parent_id=eq.1"), {}, { { "Prefer", "count=exact" } });
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.header("Content-Range"), QByteArray("0-2/3"));
+        // Unknown embedding or table names answer in the usual shapes.
+        QCOMPARE(c.get(QStringLiteral("/rest/v1/category?select=id,nothing(id)")).object().value("code").toString(),
+            QStringLiteral("PGRST200"));
+        QCOMPARE(c.get(QStringLiteral("/rest/v1/nothing")).status, 404);
     }
 
 private:
