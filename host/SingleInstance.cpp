@@ -42,9 +42,11 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
     m_socketPath = key + QLatin1Char('-') + userTag();
     const QString lockPath = dir + QLatin1Char('/') + m_socketPath + QStringLiteral(".lock");
 #else
+    // The runtime folder is private to the user; the shared temporary folder needs the user in the name.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString dir = !runtime.isEmpty() && QDir(runtime).exists() ? runtime : QDir::tempPath();
-    const QString base = runtime.isEmpty() ? key + QLatin1Char('-') + userTag() : key;
+    const bool private_ = !runtime.isEmpty() && QDir(runtime).exists();
+    const QString dir = private_ ? runtime : QDir::tempPath();
+    const QString base = private_ ? key : key + QLatin1Char('-') + userTag();
     m_socketPath = dir + QLatin1Char('/') + base + QStringLiteral(".sock");
     const QString lockPath = dir + QLatin1Char('/') + base + QStringLiteral(".lock");
 #endif
