@@ -333,10 +333,25 @@ void Gateway::authAuthorize(const httplib::Request &req, httplib::Response &res)
     std::string method = req.get_param_value("code_challenge_method");
     for (auto &c : method)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto page = [&res](int status, const std::string &title, const std::string &body) {
+    // The chooser's forms end in a redirect to the return address, which form-action must allow.
+    std::string formTargets = "'self' http://127.0.0.1:*";
+    const std::string origins = settings_.get("auth.redirect_origins");
+    size_t start = 0;
+    while (start < origins.size()) {
+        const size_t comma = origins.find(',', start);
+        std::string o = origins.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        o.erase(0, o.find_first_not_of(' '));
+        o.erase(o.find_last_not_of(' ') + 1);
+        if (!o.empty() && o.find_first_of(" ;'\"") == std::string::npos)
+            formTargets += " " + o;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    auto page = [&res, &formTargets](int status, const std::string &title, const std::string &body) {
         res.status = status;
-        res.set_header("Content-Security-Policy",
-            "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' http://127.0.0.1:*");
+        res.set_header(
+            "Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action " + formTargets);
         res.set_header("X-Frame-Options", "DENY");
         res.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
                 + "</title><style>body{font-family:sans-serif;max-width:28rem;margin:3rem auto;color:#202124}"

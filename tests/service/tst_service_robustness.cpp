@@ -33,6 +33,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_service.setSetting(QStringLiteral("max_body_bytes"), QStringLiteral("65536"));
+        m_service.setSetting(QStringLiteral("statement_timeout_ms"), QStringLiteral("1000"));
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
     }
@@ -78,6 +79,24 @@ private Q_SLOTS:
         QCOMPARE(code(r), QStringLiteral("PGRST413"));
         RawHttp next(m_service.port());
         QCOMPARE(next.request("GET", "/health").status, 200);
+    }
+
+    void slowStatementAnswersItsTimeoutCode()
+    {
+        QString error;
+        m_service.sql(
+            QStringLiteral("CREATE FUNCTION public.slow_call(p_seconds double precision DEFAULT 3) RETURNS integer "
+                           "LANGUAGE sql AS 'SELECT 1 FROM pg_sleep(p_seconds)';"
+                           "GRANT EXECUTE ON FUNCTION public.slow_call(double precision) TO anon"),
+            &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        RawHttp http(m_service.port());
+        auto r = http.request("POST", "/rest/v1/rpc/slow_call", "{}", headers());
+        QCOMPARE(r.status, 500);
+        QCOMPARE(code(r), QStringLiteral("57014"));
+        r = http.request("POST", "/rest/v1/rpc/slow_call", R"({"p_seconds":0})", headers());
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, std::string("1"));
     }
 
     void survivesRandomisedRequestsFromTwoClients()
