@@ -1,0 +1,44 @@
+#pragma once
+
+// QML registrations of sign-in and updates (module Korvana): GoogleSignIn (login screen logic),
+// DesktopOAuthCallback and DesktopUpdaterContext (one each for the process), DesktopUpdateCard's logic.
+
+#include "DesktopOAuthCallback.h"
+#include "DesktopUpdateCard.h"
+#include "DesktopUpdater.h"
+#include "GoogleSignIn.h"
+
+#include <QJSEngine>
+#include <QObject>
+#include <QQmlEngine>
+
+struct KorvanaGoogleSignInForeign {
+    Q_GADGET
+    QML_FOREIGN(korvana::account::GoogleSignIn)
+    QML_NAMED_ELEMENT(GoogleSignIn)
+};
+
+struct KorvanaDesktopOAuthCallbackForeign {
+    Q_GADGET
+    QML_FOREIGN(korvana::account::DesktopOAuthCallback)
+    QML_NAMED_ELEMENT(DesktopOAuthCallback)
+    QML_SINGLETON
+public:
+    static korvana::account::DesktopOAuthCallback *create(QQmlEngine *, QJSEngine *);
+};
+
+struct KorvanaDesktopUpdaterForeign {
+    Q_GADGET
+    QML_FOREIGN(korvana::updater::DesktopUpdater)
+    QML_NAMED_ELEMENT(DesktopUpdaterContext)
+    QML_SINGLETON
+public:
+    // The process's updater state; the first use runs the start-up check.
+    static korvana::updater::DesktopUpdater *create(QQmlEngine *, QJSEngine *);
+};
+
+struct KorvanaDesktopUpdateCardForeign {
+    Q_GADGET
+    QML_FOREIGN(korvana::updater::DesktopUpdateCard)
+    QML_NAMED_ELEMENT(DesktopUpdateCardLogic)
+};
