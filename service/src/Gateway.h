@@ -53,7 +53,8 @@ private:
     void restRead(const httplib::Request &req, httplib::Response &res);
     void restWrite(const httplib::Request &req, httplib::Response &res);
     void rpc(const httplib::Request &req, httplib::Response &res);
-    const Table &requireTable(const std::string &name);
+    // The table and the catalogue that holds it (kept alive by the caller while the table is used).
+    const Table &requireTable(const std::string &name, std::shared_ptr<const Catalogue> &cat);
 
     // auth
     void authToken(const httplib::Request &req, httplib::Response &res);

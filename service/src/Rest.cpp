@@ -133,9 +133,9 @@ void applyRangeHeader(const httplib::Request &req, std::optional<long long> &lim
 
 } // namespace
 
-const Table &Gateway::requireTable(const std::string &name)
+const Table &Gateway::requireTable(const std::string &name, std::shared_ptr<const Catalogue> &cat)
 {
-    auto cat = catalogue();
+    cat = catalogue();
     if (!cat->table(name))
         cat = catalogue(true);
     if (const Table *t = cat->table(name))
@@ -148,8 +148,8 @@ void Gateway::restRead(const httplib::Request &req, httplib::Response &res)
 {
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];
-    const Table &table = requireTable(name);
-    auto cat = catalogue();
+    std::shared_ptr<const Catalogue> cat;
+    const Table &table = requireTable(name, cat);
     const RestQuery query = RestQuery::parse(paramsOf(req));
     const Prefer prefer = parsePrefer(req);
 
@@ -194,8 +194,8 @@ void Gateway::restWrite(const httplib::Request &req, httplib::Response &res)
 {
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];
-    const Table &table = requireTable(name);
-    auto cat = catalogue();
+    std::shared_ptr<const Catalogue> cat;
+    const Table &table = requireTable(name, cat);
     const RestQuery query = RestQuery::parse(paramsOf(req));
     const Prefer prefer = parsePrefer(req);
     const bool single = wantsSingle(req);
