@@ -1,6 +1,7 @@
 // bench_service: what the gateway costs on top of PostgreSQL.
 //   1. one procedure call (get_resolved_settings) through the gateway over HTTP, against the same call
-//      made directly over libpq: median and p95 of each and their ratio (goal: at most 1.5x at the median);
+//      made directly over libpq (as sent, and prepared once): median and p95 of each and the ratios
+//      (goal: at most 1.5x the direct call at the median);
 //   2. requests per second with one and with two concurrent clients.
 // Usage: bench_service [iterations]   (default 3000)
 #include "LocalService.h"
@@ -67,34 +68,46 @@ int main(int argc, char **argv)
         PQclear(r);
         return ok;
     };
+    // The same call prepared once, for the fairest comparison (the gateway prepares its statements too).
+    PGresult *prep = PQprepare(conn, "bench", sql, 2, nullptr);
+    PQclear(prep);
+    auto directPrepared = [&]() {
+        PGresult *r = PQexecPrepared(conn, "bench", 2, params, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
     RawHttp http(service.port());
     auto gateway
         = [&]() { return http.request("POST", "/rest/v1/rpc/get_resolved_settings", body, headers).status == 200; };
 
     for (int i = 0; i < 300; ++i) {
-        if (!direct() || !gateway()) {
+        if (!direct() || !directPrepared() || !gateway()) {
             std::fprintf(stderr, "warm-up call failed\n");
             return 1;
         }
     }
-    std::vector<double> directTimes, gatewayTimes;
-    directTimes.reserve(iterations);
-    gatewayTimes.reserve(iterations);
+    std::vector<double> directTimes, preparedTimes, gatewayTimes;
     // Interleaved, so both see the same machine load.
     for (int i = 0; i < iterations; ++i) {
         auto t0 = Clock::now();
         direct();
         auto t1 = Clock::now();
-        gateway();
+        directPrepared();
         auto t2 = Clock::now();
+        gateway();
+        auto t3 = Clock::now();
         directTimes.push_back(micros(t0, t1));
-        gatewayTimes.push_back(micros(t1, t2));
+        preparedTimes.push_back(micros(t1, t2));
+        gatewayTimes.push_back(micros(t2, t3));
     }
     PQfinish(conn);
     const Stats d = stats(directTimes);
+    const Stats dp = stats(preparedTimes);
     const Stats g = stats(gatewayTimes);
     std::printf("rpc round trip (%d calls)\n", iterations);
     std::printf("  direct libpq   median %8.1f us   p95 %8.1f us\n", d.median, d.p95);
+    std::printf("  direct, prepared median %6.1f us   p95 %8.1f us\n", dp.median, dp.p95);
     std::printf("  gateway HTTP   median %8.1f us   p95 %8.1f us\n", g.median, g.p95);
     std::printf("  ratio          median %8.2fx     p95 %8.2fx   (goal <= 1.5x at the median: %s)\n",
         g.median / d.median, g.p95 / d.p95, g.median / d.median <= 1.5 ? "met" : "not met");

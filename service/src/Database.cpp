@@ -118,6 +118,7 @@ PGconn *Database::acquire(std::string *error)
             idle_.pop_back();
             if (stillAlive(c))
                 return c;
+            prepared_.erase(c);
             PQfinish(c);
             --open_;
         }
@@ -154,8 +155,10 @@ void Database::release(PGconn *conn)
     if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
         idle_.push_back(conn);
     } else {
-        if (conn)
+        if (conn) {
+            prepared_.erase(conn);
             PQfinish(conn);
+        }
         --open_;
     }
     available_.notify_one();
@@ -181,12 +184,45 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
         out.error = errorFrom(nullptr, conn);
         return out;
     }
+    // Statements seen before on this connection run prepared; new ones are prepared in the same
+    // pipeline (a bounded number per connection), so repeated requests skip parsing and planning.
+    std::unordered_map<std::string, std::string> *cache;
+    {
+        std::lock_guard lock(mutex_);
+        cache = &prepared_[conn];
+    }
+    struct Command {
+        size_t statement;
+        bool prepare;
+        std::string name;
+    };
+    std::vector<Command> commands;
     bool sent = true;
-    for (const auto &s : all) {
-        if (!sendParams(conn, s)) {
-            sent = false;
-            break;
+    for (size_t i = 0; i < all.size() && sent; ++i) {
+        const Statement &s = all[i];
+        std::vector<const char *> values;
+        for (const auto &p : s.params)
+            values.push_back(p ? p->c_str() : nullptr);
+        const int n = static_cast<int>(values.size());
+        if (s.sql.empty() || s.sql == "BEGIN") {
+            sent = sendParams(conn, s);
+            commands.push_back({ i, false, {} });
+            continue;
         }
+        auto known = cache->find(s.sql);
+        std::string name = known == cache->end() ? std::string() : known->second;
+        if (name.empty() && cache->size() < 256) {
+            name = "korvana_" + std::to_string(cache->size()) + "_" + std::to_string(i);
+            sent = PQsendPrepare(conn, name.c_str(), s.sql.c_str(), n, nullptr) == 1;
+            commands.push_back({ i, true, name });
+        }
+        if (!sent)
+            break;
+        if (name.empty())
+            sent = sendParams(conn, s);
+        else
+            sent = PQsendQueryPrepared(conn, name.c_str(), n, values.data(), nullptr, nullptr, 0) == 1;
+        commands.push_back({ i, false, {} });
     }
     if (!sent || PQpipelineSync(conn) != 1) {
         out.error = errorFrom(nullptr, conn);
@@ -208,7 +244,7 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
                 break;
             }
             ++index;
-            if (++nulls > static_cast<int>(all.size()) + 2)
+            if (++nulls > static_cast<int>(commands.size()) + 2)
                 break;
             continue;
         }
@@ -217,13 +253,17 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
             PQclear(res);
             break;
         }
-        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
-            if (index < results.size())
-                results[index] = rowsFrom(res);
-        } else if (st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) {
-            if (!out.error)
-                out.error = errorFrom(res, conn);
+        if (index < commands.size()) {
+            const Command &cmd = commands[index];
+            if (cmd.prepare) {
+                if (st == PGRES_COMMAND_OK)
+                    cache->emplace(all[cmd.statement].sql, cmd.name);
+            } else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+                results[cmd.statement] = rowsFrom(res);
+            }
         }
+        if ((st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) && !out.error)
+            out.error = errorFrom(res, conn);
         PQclear(res);
     }
     if (PQstatus(conn) == CONNECTION_OK)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvana::service {
@@ -78,6 +79,8 @@ private:
     int statementTimeoutMs_;
     std::mutex mutex_;
     std::vector<PGconn *> idle_;
+    // Statements each connection has prepared, by SQL text (used only by the thread holding it).
+    std::unordered_map<PGconn *, std::unordered_map<std::string, std::string>> prepared_;
     int open_ = 0;
     std::condition_variable available_;
 };
