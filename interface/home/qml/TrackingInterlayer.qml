@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana
 
 // Mounts activity tracking once for the life of the interface (after the session provider) and reports
 // the current screen path with its lessonId query parameter.

@@ -72,10 +72,10 @@ Item {
         function test_themeFollowsTheChoice() {
             verify(ThemeStore.setSelectedThemeOnClient("dark"));
             verify(Theme.dark);
-            const darkColour = swatch.color;
+            const darkColour = "" + swatch.color;
             verify(ThemeStore.setSelectedThemeOnClient("light"));
             verify(!Theme.dark);
-            verify(swatch.color !== darkColour);
+            verify(!Qt.colorEqual(swatch.color, darkColour));
             verify(Qt.colorEqual(swatch.color, "#f7f8fa"));
         }
 
