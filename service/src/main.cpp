@@ -4,6 +4,8 @@
 #include "Gateway.h"
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <iostream>
 #include <thread>
 
@@ -51,6 +53,12 @@ int main(int argc, char **argv)
                 << "usage: korvana-service --config FILE [--set key=value]... [--print-anon-key] [--migrate-only]\n";
             return 2;
         }
+    }
+    // Test fixtures ask the gateway to end with the process that started it, even if that one is killed.
+    if (settings.get("exit_with_parent") == "1") {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() == 1)
+            return 1;
     }
     Gateway gateway(settings);
     if (printKey) {

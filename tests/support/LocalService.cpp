@@ -106,6 +106,7 @@ bool LocalService::start(QString *error)
     QStringList args { QStringLiteral("--config"), serviceDir() + QStringLiteral("/config/service.conf") };
     QMap<QString, QString> overrides = m_settings;
     overrides.insert(QStringLiteral("port"), QStringLiteral("0"));
+    overrides.insert(QStringLiteral("exit_with_parent"), QStringLiteral("1"));
     overrides.insert(QStringLiteral("database"), m_pg.conninfo(QStringLiteral("authenticator")));
     overrides.insert(QStringLiteral("admin_database"), m_pg.conninfo());
     overrides.insert(QStringLiteral("data_dir"), m_data->path());

@@ -1,12 +1,15 @@
 #include "TestPostgres.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <libpq-fe.h>
+#include <cerrno>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace korvana::test {
@@ -71,10 +74,37 @@ bool TestPostgres::runAsOwner(const QStringList &command, QString *error, int ti
     return true;
 }
 
+// Clusters of test programs that died without stopping them (killed on a time-out) are stopped here,
+// so they do not pile up on the machine. Each cluster folder names the process that owns it.
+static void reapAbandonedClusters()
+{
+    const QDir tmp(QDir::tempPath());
+    for (const QString &name : tmp.entryList({ QStringLiteral("korvana-pg-*") }, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString dir = tmp.filePath(name);
+        QFile ownerFile(dir + QStringLiteral("/owner.pid"));
+        if (!ownerFile.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 owner = ownerFile.readAll().trimmed().toLongLong();
+        if (owner <= 0 || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH)
+            continue;
+        QProcess p;
+        const QStringList stop { kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), dir + QStringLiteral("/data"),
+            QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop") };
+        if (isRoot())
+            p.start(QStringLiteral("runuser"),
+                QStringList { QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--") } + stop);
+        else
+            p.start(stop.first(), stop.mid(1));
+        p.waitForFinished(30000);
+        QDir(dir).removeRecursively();
+    }
+}
+
 bool TestPostgres::start(QString *error)
 {
     if (m_running)
         return true;
+    reapAbandonedClusters();
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvana-pg-XXXXXX"));
     if (!m_dir->isValid()) {
         if (error)
@@ -82,6 +112,11 @@ bool TestPostgres::start(QString *error)
         return false;
     }
     QDir(m_dir->path()).mkpath(QStringLiteral("sock"));
+    {
+        QFile owner(m_dir->path() + QStringLiteral("/owner.pid"));
+        if (owner.open(QIODevice::WriteOnly))
+            owner.write(QByteArray::number(QCoreApplication::applicationPid()));
+    }
     giveToPostgres(m_dir->path());
     giveToPostgres(socketDir());
     if (!runAsOwner({ kBin + QStringLiteral("initdb"), QStringLiteral("-D"), m_dir->path() + QStringLiteral("/data"),
