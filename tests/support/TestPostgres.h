@@ -18,7 +18,8 @@ namespace korvana::test {
 // The cluster lives in a temporary folder and listens only on a Unix socket inside it (no TCP port,
 // so parallel tests never collide). When the test runs as root, initdb and the server run as the
 // "postgres" user and the folder is handed to that user. Authentication is "trust" on that private
-// socket. Destruction stops the server and removes the folder.
+// socket. Destruction stops the server and removes the folder; a cluster left behind by a test program
+// that was killed is stopped by the next start() on the machine.
 class TestPostgres {
 public:
     TestPostgres();
