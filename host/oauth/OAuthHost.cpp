@@ -84,6 +84,20 @@ std::optional<QString> OAuthHost::take_oauth_code()
     return m_state->pendingCode.take();
 }
 
+QVariantMap OAuthHost::startOAuthListener(const QString &returnUrl)
+{
+    const StartResult r = start_oauth_listener(returnUrl);
+    if (!r.ok())
+        return { { QStringLiteral("error"), r.error } };
+    return { { QStringLiteral("url"), r.url } };
+}
+
+QVariant OAuthHost::takeOAuthCode()
+{
+    const std::optional<QString> code = take_oauth_code();
+    return code ? QVariant(*code) : QVariant();
+}
+
 void OAuthHost::stopListener()
 {
     if (StopFlag current = m_state->currentStop.get())

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -34,8 +35,12 @@ public:
     // The code a listener received, once; null afterwards.
     std::optional<QString> take_oauth_code();
 
+    // The same two commands for QML: {"url": …} or {"error": …}; the code or null.
+    Q_INVOKABLE QVariantMap startOAuthListener(const QString &returnUrl);
+    Q_INVOKABLE QVariant takeOAuthCode();
+
     // Retires the current listener (the user gave up on the sign-in).
-    void stopListener();
+    Q_INVOKABLE void stopListener();
 
     // How long a connection may take to send its request line.
     void setReadTimeoutMs(int ms) { m_readTimeoutMs = ms; }

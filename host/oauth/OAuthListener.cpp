@@ -79,11 +79,14 @@ void OAuthListener::serve(QTcpServer *server)
             auto *buffer = new QByteArray;
             auto *timeout = new QTimer(socket);
             timeout->setSingleShot(true);
-            connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); });
+            connect(timeout, &QTimer::timeout, socket, [socket, timeout] {
+                timeout->setProperty("done", true);
+                socket->abort();
+            });
             connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
             connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
             auto readLine = [this, server, socket, buffer, timeout](bool endOfInput) {
-                if (timeout->property("done").toBool())
+                if (timeout->property("done").toBool() || !socket->isOpen())
                     return;
                 const qsizetype room = http::maxRequestLineBytes - buffer->size();
                 if (room > 0)
