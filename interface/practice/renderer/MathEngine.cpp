@@ -93,12 +93,10 @@ void MathEngine::startAfterFirstFrame(QQuickWindow *window)
         start();
         return;
     }
-    auto *conn = new QMetaObject::Connection;
-    *conn = connect(window, &QQuickWindow::frameSwapped, this, [this, conn] {
-        disconnect(*conn);
-        delete conn;
-        QMetaObject::invokeMethod(this, &MathEngine::start, Qt::QueuedConnection);
-    });
+    // frameSwapped comes from the render thread, possibly several times before we run: the first
+    // one starts the engine and the connection goes with it.
+    connect(window, &QQuickWindow::frameSwapped, this, &MathEngine::start,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MathEngine::request(const QString &tex)
