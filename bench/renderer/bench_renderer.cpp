@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <ctime>
+
 #include "MarkdownDocument.h"
 #include "MathEngine.h"
 #include "MathJaxRunner.h"
@@ -107,6 +109,19 @@ QList<double> &warmTimes()
     return times;
 }
 
+QList<double> &warmCpuTimes()
+{
+    static QList<double> times;
+    return times;
+}
+
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // Warm: the same 50 formulas again and again in a warmed-up engine.
 void BM_MathJaxWarm(benchmark::State &state)
 {
@@ -116,12 +131,16 @@ void BM_MathJaxWarm(benchmark::State &state)
         for (const QString &tex : formulas()) {
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             benchmark::DoNotOptimize(runner.convert(tex));
+            warmCpuTimes() << threadCpuMs() - cpu;
             times << t.nsecsElapsed() / 1e6;
         }
     }
     state.counters["median_ms"] = quantile(times, 0.5);
     state.counters["p95_ms"] = quantile(times, 0.95);
+    state.counters["cpu_median_ms"] = quantile(warmCpuTimes(), 0.5);
+    state.counters["cpu_p95_ms"] = quantile(warmCpuTimes(), 0.95);
 }
 BENCHMARK(BM_MathJaxWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -146,6 +165,9 @@ void BM_NodeSideBySide(benchmark::State &state)
     state.counters["node_MB"] = node.value("rss_mb").toDouble();
     state.counters["client_warm_median_ms"] = ours;
     state.counters["warm_ratio_vs_node"] = nodeWarm > 0 ? ours / nodeWarm : 0; // goal: <= 3
+    const double nodeCpu = node.value("warm_cpu").toObject().value("median").toDouble();
+    state.counters["node_warm_cpu_median_ms"] = nodeCpu;
+    state.counters["warm_cpu_ratio_vs_node"] = nodeCpu > 0 ? quantile(warmCpuTimes(), 0.5) / nodeCpu : 0;
 }
 BENCHMARK(BM_NodeSideBySide)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -28,16 +28,22 @@ const cold = formulas.map((tex) => {
     return performance.now() - t;
 });
 const warm = [];
+const warmCpu = [];
 for (let r = 0; r < rounds; r++) {
     for (const tex of formulas) {
+        const c = process.cpuUsage();
         const t = performance.now();
         api.convert(tex);
         warm.push(performance.now() - t);
+        const used = process.cpuUsage(c);
+        warmCpu.push((used.user + used.system) / 1000);
     }
 }
 console.log(JSON.stringify({
     load_ms: loadMs,
     cold: { median: quantile(cold, 0.5), p95: quantile(cold, 0.95) },
     warm: { median: quantile(warm, 0.5), p95: quantile(warm, 0.95) },
+    // CPU time per conversion: fairer than wall time on a busy machine.
+    warm_cpu: { median: quantile(warmCpu, 0.5), p95: quantile(warmCpu, 0.95) },
     rss_mb: (process.memoryUsage().rss - rssBefore) / (1024 * 1024),
 }));
