@@ -15,6 +15,19 @@
 using namespace korvana;
 using korvana::test::LocalService;
 
+namespace {
+// The error a call ends with (waitFor does not carry exceptions out of a task).
+QCoro::Task<std::optional<BackendError>> failureOf(QCoro::Task<QJsonObject> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const BackendError &e) {
+        co_return e;
+    }
+    co_return std::nullopt;
+}
+} // namespace
+
 class TstPreferencesService : public QObject {
     Q_OBJECT
 private slots:
@@ -65,12 +78,9 @@ void TstPreferencesService::upsertKeepsWhatIsLeftNull()
     row = QCoro::waitFor(frame::upsertUserPreference(std::nullopt, QStringLiteral("np")));
     QCOMPARE(row.value("theme").toString(), QStringLiteral("dark"));
     QCOMPARE(row.value("language").toString(), QStringLiteral("np"));
-    try {
-        QCoro::waitFor(frame::upsertUserPreference(QStringLiteral("sepia"), std::nullopt));
-        QFAIL("an unknown theme was stored");
-    } catch (const BackendError &e) {
-        QVERIFY(!e.message.isEmpty());
-    }
+    const auto refused = QCoro::waitFor(failureOf(frame::upsertUserPreference(QStringLiteral("sepia"), std::nullopt)));
+    QVERIFY2(refused.has_value(), "an unknown theme was stored");
+    QVERIFY(!refused->message.isEmpty());
 }
 
 void TstPreferencesService::selectedCategoriesOfTheUser()
@@ -98,12 +108,9 @@ void TstPreferencesService::selectedCategoriesOfTheUser()
 void TstPreferencesService::signedOutIsRefused()
 {
     QCoro::waitFor(m_client->auth().signOut());
-    try {
-        QCoro::waitFor(frame::upsertUserPreference(QStringLiteral("light"), std::nullopt));
-        QFAIL("a signed-out upsert was accepted");
-    } catch (const BackendError &e) {
-        QCOMPARE(e.code, QStringLiteral("42501"));
-    }
+    const auto refused = QCoro::waitFor(failureOf(frame::upsertUserPreference(QStringLiteral("light"), std::nullopt)));
+    QVERIFY2(refused.has_value(), "a signed-out upsert was accepted");
+    QCOMPARE(refused->code, QStringLiteral("42501"));
 }
 
 QTEST_MAIN(TstPreferencesService)
