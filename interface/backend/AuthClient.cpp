@@ -74,6 +74,8 @@ AuthClient::AuthClient(SupabaseClient *client, LocalStore *store, SecretStore *s
     m_ticker = new ClockTimer(this);
     m_ticker->setInterval(kRefreshTickMs);
     connect(m_ticker, &ClockTimer::timeout, this, &AuthClient::tick);
+    // Wiping the local store takes the stored session with it, tokens included.
+    connect(m_store, &LocalStore::wiped, this, [this] { m_secrets->remove(storageKey()); });
 }
 
 AuthClient::~AuthClient() = default;

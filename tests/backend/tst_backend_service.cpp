@@ -321,6 +321,34 @@ private slots:
         QCOMPARE(QFileInfo(m_secrets->fallbackFile()).permissions()
                 & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
             QFileDevice::Permissions());
+
+        // Wiping the local store takes the tokens with it.
+        QVERIFY(m_store->wipe());
+        QVERIFY(!wait(m_secrets->read("sb-127-auth-token")).has_value());
+    }
+
+    void autoRefreshBeforeExpiry()
+    {
+        ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+        Clock::setInstance(&clock);
+        makeClient();
+        const AuthSession s = signIn(m_service.adminEmail(), m_service.adminPassword());
+        QVERIFY(!s.isNull());
+        QStringList events;
+        connect(&m_client->auth(), &AuthClient::authStateChange, this,
+            [&](const QString &e, const AuthSession &) { events << e; });
+        const qint64 untilMargin = s.expiresAt * 1000 - clock.nowMs() - AuthClient::kRefreshMarginMs;
+        clock.advance(untilMargin - AuthClient::kRefreshTickMs - 1);
+        QTest::qWait(100);
+        QVERIFY(events.isEmpty()); // not yet within the margin at the last tick
+        clock.advance(2 * AuthClient::kRefreshTickMs + 1); // the next tick within the margin refreshes
+        QTRY_COMPARE_WITH_TIMEOUT(events, QStringList { "TOKEN_REFRESHED" }, 10000);
+        QVERIFY(m_client->auth().currentSession().refreshToken != s.refreshToken);
+
+        // The current-user query answers the signed-in user's id.
+        std::unique_ptr<Query> user(useGetUser(nullptr));
+        QTRY_COMPARE_WITH_TIMEOUT(user->json(), QJsonValue(m_service.adminId()), 10000);
+        Clock::setInstance(nullptr);
     }
 
     void pkceSignInWithoutProfileRow()

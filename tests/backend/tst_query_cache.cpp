@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "Clock.h"
+#include "NetworkStatus.h"
+#include "Toasts.h"
 #include "Query.h"
 #include "QueryClient.h"
 
@@ -351,6 +353,58 @@ private slots:
         QVERIFY(q->isLoading());
         emit m_backend->release();
         QCOMPARE(q->json(), QJsonValue("v2"));
+    }
+
+    void networkWatcher()
+    {
+        QueryClient::setInstance(m_qc.get());
+        ToastCenter &t = toasts();
+        networkState().setOverride(true);
+        NetworkStatusManager watcher;
+        watcher.start();
+        auto q = std::make_unique<Query>(options({ "home" }), nullptr, m_qc.get());
+        QCOMPARE(m_backend->calls, 1);
+        auto offlineShown = [&] {
+            return std::any_of(t.items().begin(), t.items().end(), [](const auto &i) { return i.kind == "offline"; });
+        };
+        auto titles = [&] {
+            QStringList out;
+            for (const auto &i : t.items())
+                out << i.title;
+            return out;
+        };
+
+        networkState().setOverride(false);
+        QVERIFY(offlineShown());
+        QVERIFY(!m_qc->isOnline());
+        m_clock->advance(61'000); // the answer goes stale while offline
+        QCOMPARE(m_backend->calls, 1);
+
+        networkState().setOverride(true);
+        QVERIFY(!offlineShown());
+        // Coming back online refetches at once (the cache's own rule), the watcher again after 600 ms.
+        const int afterReconnect = m_backend->calls;
+        QCOMPARE(afterReconnect, 2);
+        m_clock->advance(499);
+        QVERIFY(!titles().contains("Back Online"));
+        m_clock->advance(1);
+        QVERIFY(titles().contains("Back Online"));
+        QCOMPARE(t.items().last().text, QString("Internet connection restored"));
+        m_clock->advance(100);
+        QCOMPARE(m_backend->calls, afterReconnect); // fresh again: nothing stale to refetch
+
+        // A quick drop and return cancels the earlier change's timers.
+        networkState().setOverride(false);
+        m_clock->advance(300);
+        networkState().setOverride(true);
+        m_clock->advance(300);
+        networkState().setOverride(false);
+        m_clock->advance(1'000);
+        QCOMPARE(titles().count("Back Online"), 1);
+        QVERIFY(offlineShown());
+        networkState().setOverride(std::nullopt);
+        t.hidePersistentOfflineMessage();
+        QueryClient::setInstance(nullptr);
     }
 
     void cancelRestoresState()

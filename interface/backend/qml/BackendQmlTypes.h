@@ -96,3 +96,17 @@ private:
     void watchEngine();
     bool m_watching = false;
 };
+
+// The network watcher, mounted once by the root frame: starts watching when created.
+class NetworkStatusWatcher : public korvana::NetworkStatusManager, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_NAMED_ELEMENT(NetworkStatusManager)
+public:
+    explicit NetworkStatusWatcher(QObject *parent = nullptr)
+        : korvana::NetworkStatusManager(parent)
+    {
+    }
+    void classBegin() override { }
+    void componentComplete() override { start(); }
+};
