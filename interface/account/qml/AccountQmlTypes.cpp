@@ -3,6 +3,13 @@
 #include "AppConfig.h"
 #include "DesktopUpdates.h"
 
+korvana::oauth::OAuthHost *KorvanaOAuthHostForeign::create(QQmlEngine *, QJSEngine *)
+{
+    auto *host = korvana::oauth::OAuthHost::instance();
+    QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
+    return host;
+}
+
 korvana::account::DesktopOAuthCallback *KorvanaDesktopOAuthCallbackForeign::create(QQmlEngine *, QJSEngine *)
 {
     static auto *callback = new korvana::account::DesktopOAuthCallback;

@@ -1,16 +1,27 @@
 #pragma once
 
-// QML registrations of sign-in and updates (module Korvana): GoogleSignIn (login screen logic),
+// QML registrations of sign-in and updates (module Korvana): OAuthHost (the host's two sign-in
+// commands), GoogleSignIn (login screen logic),
 // DesktopOAuthCallback and DesktopUpdaterContext (one each for the process), DesktopUpdateCard's logic.
 
 #include "DesktopOAuthCallback.h"
 #include "DesktopUpdateCard.h"
 #include "DesktopUpdater.h"
 #include "GoogleSignIn.h"
+#include "OAuthHost.h"
 
 #include <QJSEngine>
 #include <QObject>
 #include <QQmlEngine>
+
+struct KorvanaOAuthHostForeign {
+    Q_GADGET
+    QML_FOREIGN(korvana::oauth::OAuthHost)
+    QML_NAMED_ELEMENT(OAuthHost)
+    QML_SINGLETON
+public:
+    static korvana::oauth::OAuthHost *create(QQmlEngine *, QJSEngine *);
+};
 
 struct KorvanaGoogleSignInForeign {
     Q_GADGET
