@@ -5,8 +5,7 @@
 
 using namespace korvana;
 
-class TestClock : public QObject
-{
+class TestClock : public QObject {
     Q_OBJECT
 private slots:
     void manualClockFiresTimersInOrder()
@@ -16,7 +15,8 @@ private slots:
         QStringList fired;
         ClockTimer repeating;
         repeating.setInterval(30);
-        connect(&repeating, &ClockTimer::timeout, this, [&] { fired << QStringLiteral("r@%1").arg(clock.monotonicMs()); });
+        connect(
+            &repeating, &ClockTimer::timeout, this, [&] { fired << QStringLiteral("r@%1").arg(clock.monotonicMs()); });
         repeating.start();
         ClockTimer::singleShot(45, this, [&] { fired << QStringLiteral("s@%1").arg(clock.monotonicMs()); });
 

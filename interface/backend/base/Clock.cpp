@@ -36,7 +36,11 @@ void Clock::setInstance(Clock *clock)
     g_current = clock ? clock : &g_system;
 }
 
-ManualClock::ManualClock(qint64 startMs) : m_now(startMs), m_start(startMs) { }
+ManualClock::ManualClock(qint64 startMs)
+    : m_now(startMs)
+    , m_start(startMs)
+{
+}
 
 ManualClock::~ManualClock()
 {
@@ -75,7 +79,8 @@ void ManualClock::advance(qint64 ms)
     m_now.store(target);
 }
 
-ClockTimer::ClockTimer(QObject *parent) : QObject(parent)
+ClockTimer::ClockTimer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_real, &QTimer::timeout, this, [this] {
         if (m_singleShot)

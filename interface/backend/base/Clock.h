@@ -14,8 +14,7 @@ class ClockTimer;
 
 // Every "now" and every timer of the program goes through the current clock, so tests can
 // move time (countdowns, quotas, deadlines, write-behind) without sleeping.
-class Clock
-{
+class Clock {
 public:
     virtual ~Clock() = default;
 
@@ -33,8 +32,7 @@ public:
 };
 
 // A clock that only moves when told to; advance() fires due timers in order, on the calling thread.
-class ManualClock : public Clock
-{
+class ManualClock : public Clock {
 public:
     explicit ManualClock(qint64 startMs = 1'767'225'600'000); // 2026-01-01T00:00:00Z
     ~ManualClock() override;
@@ -57,8 +55,7 @@ private:
 };
 
 // QTimer-like timer that follows the current clock.
-class ClockTimer : public QObject
-{
+class ClockTimer : public QObject {
     Q_OBJECT
 public:
     explicit ClockTimer(QObject *parent = nullptr);

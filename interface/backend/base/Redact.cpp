@@ -38,7 +38,8 @@ QString apply(const QString &text)
             out.replace(s, QStringLiteral("[redacted]"));
     }
     static const QRegularExpression jwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]{4,}\.[A-Za-z0-9_-]*)"));
-    static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)[^\s"',]+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bearer(
+        QStringLiteral(R"((Bearer\s+)[^\s"',]+)"), QRegularExpression::CaseInsensitiveOption);
     out.replace(jwt, QStringLiteral("[redacted]"));
     out.replace(bearer, QStringLiteral("\\1[redacted]"));
     return out;
