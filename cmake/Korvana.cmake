@@ -13,6 +13,9 @@ function(korvana_qml_sources)
   foreach(f IN LISTS ARGN)
     get_filename_component(abs "${f}" ABSOLUTE)
     set_property(GLOBAL APPEND PROPERTY KORVANA_QML_SOURCES "${abs}")
+    # The generated type registrations include these headers by file name.
+    get_filename_component(dir "${abs}" DIRECTORY)
+    set_property(GLOBAL APPEND PROPERTY KORVANA_QML_INCLUDE_DIRS "${dir}")
   endforeach()
 endfunction()
 
