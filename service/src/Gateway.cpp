@@ -186,11 +186,21 @@ bool Gateway::syncPasswords(std::string *error)
     return true;
 }
 
-std::shared_ptr<const Catalogue> Gateway::catalogue(bool refresh)
+std::shared_ptr<const Catalogue> Gateway::catalogue(bool refresh, const std::string &missing)
 {
     std::lock_guard lock(catalogueMutex_);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!catalogue_ || (refresh && now - lastRefreshMs_ > 500)) {
+    bool reload = !catalogue_ || (refresh && now - lastRefreshMs_ > 500);
+    if (!reload && refresh && !missing.empty()) {
+        // Within the throttle window, a cheap lookup of the one name tells a new object from a wrong name.
+        const Outcome found = db_->admin({ { R"(SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                 WHERE n.nspname = 'public' AND c.relname = $1
+                 UNION ALL SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+                 WHERE n.nspname = 'public' AND p.proname = $1 LIMIT 1)",
+            { missing } } });
+        reload = found.ok() && !found.results.empty() && !found.results[0].values.empty();
+    }
+    if (reload) {
         std::string err;
         if (auto fresh = Catalogue::load(*db_, &err)) {
             catalogue_ = fresh;

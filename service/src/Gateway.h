@@ -46,7 +46,9 @@ private:
     Handler guarded(Handler h);
 
     Caller authenticate(const httplib::Request &req, bool requireApiKey = true) const;
-    std::shared_ptr<const Catalogue> catalogue(bool refresh = false);
+    // refresh: reload unless reloaded in the last 500 ms; `missing` names an object the caller did not
+    // find, which forces the reload when PostgreSQL has it (created since the last load).
+    std::shared_ptr<const Catalogue> catalogue(bool refresh = false, const std::string &missing = {});
     [[noreturn]] void raise(const DbError &e, const Caller &caller) const;
 
     // REST

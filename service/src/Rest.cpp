@@ -137,7 +137,7 @@ const Table &Gateway::requireTable(const std::string &name, std::shared_ptr<cons
 {
     cat = catalogue();
     if (!cat->table(name))
-        cat = catalogue(true);
+        cat = catalogue(true, name);
     if (const Table *t = cat->table(name))
         return *t;
     throw ApiError(404, "42P01", "relation \"public." + name + "\" does not exist", {},
@@ -356,7 +356,7 @@ void Gateway::rpc(const httplib::Request &req, httplib::Response &res)
     auto cat = catalogue();
     const Function *fn = pick(*cat);
     if (!fn) {
-        cat = catalogue(true);
+        cat = catalogue(true, cat->functions.count(name) ? std::string() : name);
         fn = pick(*cat);
     }
     if (!fn) {
