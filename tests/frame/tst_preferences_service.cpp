@@ -1,6 +1,6 @@
 // The service side of the preferences against the local service: upsert_user_preference keeps what a
 // null leaves unchanged, and ["user-preferences"] reads the user's chosen categories.
-#include "LocalService.h"
+#include "BackendHarness.h"
 #include "LocalStore.h"
 #include "PreferenceOperations.h"
 #include "QueryClient.h"
@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace korvana;
+using korvana::test::BackendHarness;
 using korvana::test::LocalService;
 
 namespace {
@@ -37,35 +38,15 @@ private slots:
     void signedOutIsRefused();
 
 private:
-    LocalService m_service;
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<QueryClient> m_qc;
-    std::unique_ptr<SupabaseClient> m_client;
+    BackendHarness m_h;
 };
 
 void TstPreferencesService::initTestCase()
 {
-    qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
     QString error;
-    QVERIFY2(m_service.start(&error), qPrintable(error));
-    m_store = std::make_unique<LocalStore>(m_dir.filePath("store.sqlite"));
-    LocalStore::setInstance(m_store.get());
-    m_secrets = std::make_unique<SecretStore>(SecretStore::Backend::File, m_dir.filePath("secrets"));
-    SecretStore::setInstance(m_secrets.get());
-    m_qc = std::make_unique<QueryClient>();
-    QueryClient::setInstance(m_qc.get());
-    SupabaseClient::Options o;
-    o.url = QUrl(m_service.baseUrl());
-    o.anonKey = m_service.anonKey();
-    o.store = m_store.get();
-    o.secrets = m_secrets.get();
-    m_client = std::make_unique<SupabaseClient>(o);
-    SupabaseClient::setInstance(m_client.get());
+    QVERIFY2(m_h.start(&error), qPrintable(error));
     const AuthResult r = QCoro::waitFor(
-        m_client->auth().signInWithPassword(LocalService::reviewerEmail(), m_service.reviewerPassword()));
+        m_h.client->auth().signInWithPassword(LocalService::reviewerEmail(), m_h.service.reviewerPassword()));
     QVERIFY(!r.error);
 }
 
@@ -86,28 +67,28 @@ void TstPreferencesService::upsertKeepsWhatIsLeftNull()
 void TstPreferencesService::selectedCategoriesOfTheUser()
 {
     const QString uid = LocalService::reviewerId();
-    m_service.sql(QStringLiteral("delete from public.user_selected_category where user_id = '%1'").arg(uid));
+    m_h.service.sql(QStringLiteral("delete from public.user_selected_category where user_id = '%1'").arg(uid));
     QCOMPARE(QCoro::waitFor(frame::fetchUserPreferences(uid)), QJsonValue(QJsonValue::Null));
     const QList<QByteArray> cats
-        = m_service.sql(QStringLiteral("select id from public.category order by id limit 2")).trimmed().split('\n');
+        = m_h.service.sql(QStringLiteral("select id from public.category order by id limit 2")).trimmed().split('\n');
     QCOMPARE(cats.size(), 2);
-    m_service.sql(QStringLiteral("insert into public.user_selected_category (user_id, category_id) values "
-                                 "('%1', %2), ('%1', %3)")
-                      .arg(uid, QString::fromUtf8(cats[0]), QString::fromUtf8(cats[1])));
+    m_h.service.sql(QStringLiteral("insert into public.user_selected_category (user_id, category_id) values "
+                                   "('%1', %2), ('%1', %3)")
+                        .arg(uid, QString::fromUtf8(cats[0]), QString::fromUtf8(cats[1])));
     // Another user's choice is not part of the answer.
-    m_service.sql(QStringLiteral("insert into public.user_selected_category (user_id, category_id) values ('%1', %2) "
-                                 "on conflict do nothing")
-                      .arg(LocalService::adminId(), QString::fromUtf8(cats[0])));
-    const QJsonValue v = QCoro::waitFor(m_qc->fetchQuery(frame::userPreferencesQuery(uid)));
+    m_h.service.sql(QStringLiteral("insert into public.user_selected_category (user_id, category_id) values ('%1', %2) "
+                                   "on conflict do nothing")
+                        .arg(LocalService::adminId(), QString::fromUtf8(cats[0])));
+    const QJsonValue v = QCoro::waitFor(m_h.queryClient->fetchQuery(frame::userPreferencesQuery(uid)));
     QJsonArray ids = v.toObject().value("selectedCategoryIds").toArray();
     QCOMPARE(ids.size(), 2);
     QCOMPARE(ids.at(0).toInteger() + ids.at(1).toInteger(), cats[0].toLongLong() + cats[1].toLongLong());
-    QCOMPARE(m_qc->getQueryData(QJsonArray { "user-preferences" }), v);
+    QCOMPARE(m_h.queryClient->getQueryData(QJsonArray { "user-preferences" }), v);
 }
 
 void TstPreferencesService::signedOutIsRefused()
 {
-    QCoro::waitFor(m_client->auth().signOut());
+    QCoro::waitFor(m_h.client->auth().signOut());
     const auto refused = QCoro::waitFor(failureOf(frame::upsertUserPreference(QStringLiteral("light"), std::nullopt)));
     QVERIFY2(refused.has_value(), "a signed-out upsert was accepted");
     QCOMPARE(refused->code, QStringLiteral("42501"));

@@ -1,7 +1,7 @@
 #include "Clock.h"
 #include "DesktopOAuthCallback.h"
 #include "GoogleSignIn.h"
-#include "LocalService.h"
+#include "BackendHarness.h"
 #include "LocalStore.h"
 #include "OAuthHost.h"
 #include "OAuthHttp.h"
@@ -20,6 +20,7 @@
 #include <QUrlQuery>
 
 using namespace korvana;
+using korvana::test::BackendHarness;
 using korvana::test::LocalService;
 
 // Stands in for the system browser: QDesktopServices hands it the address the program opens.
@@ -34,12 +35,7 @@ public slots:
 class TestGoogleSignIn : public QObject {
     Q_OBJECT
 
-    LocalService m_service;
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<QueryClient> m_queryClient;
-    std::unique_ptr<SupabaseClient> m_client;
+    BackendHarness m_h;
     BrowserStandIn m_browser;
     QNetworkAccessManager m_nam;
 
@@ -96,23 +92,8 @@ class TestGoogleSignIn : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
         QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
-        m_store = std::make_unique<LocalStore>(m_dir.filePath("store.sqlite"));
-        LocalStore::setInstance(m_store.get());
-        m_secrets = std::make_unique<SecretStore>(SecretStore::Backend::File, m_dir.filePath("secrets"));
-        SecretStore::setInstance(m_secrets.get());
-        m_queryClient = std::make_unique<QueryClient>();
-        QueryClient::setInstance(m_queryClient.get());
-        SupabaseClient::Options o;
-        o.url = QUrl(m_service.baseUrl());
-        o.anonKey = m_service.anonKey();
-        o.store = m_store.get();
-        o.secrets = m_secrets.get();
-        m_client = std::make_unique<SupabaseClient>(o);
-        SupabaseClient::setInstance(m_client.get());
+        QVERIFY2(m_h.start(&error), qPrintable(error));
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");
     }
@@ -133,7 +114,7 @@ private slots:
         account::DesktopOAuthCallback callback(nullptr, &host);
         QSignalSpy alerts(&signIn, &account::GoogleSignIn::alert);
         QSignalSpy finished(&callback, &account::DesktopOAuthCallback::finished);
-        QSignalSpy events(&m_client->auth(), &AuthClient::authStateChange);
+        QSignalSpy events(&m_h.client->auth(), &AuthClient::authStateChange);
 
         signIn.signIn();
         QCOMPARE(m_browser.opened.size(), 1);
@@ -161,8 +142,8 @@ private slots:
 
         QVERIFY(finished.wait(15'000));
         QCOMPARE(finished.first().first().toBool(), true);
-        QCOMPARE(m_client->auth().currentSession().user.email, LocalService::studentEmail());
-        QCOMPARE(m_client->auth().currentSession().user.id, LocalService::studentId());
+        QCOMPARE(m_h.client->auth().currentSession().user.email, LocalService::studentEmail());
+        QCOMPARE(m_h.client->auth().currentSession().user.id, LocalService::studentId());
         bool sawSignedIn = false;
         for (const auto &e : std::as_const(events))
             sawSignedIn = sawSignedIn || e.first().toString() == QLatin1String("SIGNED_IN");
@@ -174,12 +155,12 @@ private slots:
         // The code is used up.
         QCOMPARE(host.take_oauth_code(), std::nullopt);
 
-        QCoro::waitFor(m_client->auth().signOut());
+        QCoro::waitFor(m_h.client->auth().signOut());
     }
 
     void cancelInTheBrowserLeavesSignedOutWithoutAlert()
     {
-        QVERIFY(m_client->auth().currentSession().isNull());
+        QVERIFY(m_h.client->auth().currentSession().isNull());
         oauth::OAuthHost host;
         account::GoogleSignIn signIn(nullptr, &host);
         account::DesktopOAuthCallback callback(nullptr, &host);
@@ -195,7 +176,7 @@ private slots:
         QTRY_COMPARE(host.runningListeners(), 0);
         QCOMPARE(alerts.size(), 0);
         QCOMPARE(finished.size(), 0);
-        QVERIFY(m_client->auth().currentSession().isNull());
+        QVERIFY(m_h.client->auth().currentSession().isNull());
         QCOMPARE(MessageBoxCenter::instance().property("visible").toBool(), false);
     }
 

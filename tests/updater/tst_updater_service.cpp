@@ -1,5 +1,5 @@
 #include "DesktopUpdates.h"
-#include "LocalService.h"
+#include "BackendHarness.h"
 #include "LocalStore.h"
 #include "SecretStore.h"
 #include "SupabaseClient.h"
@@ -14,6 +14,7 @@
 
 using namespace korvana;
 using namespace korvana::updater;
+using korvana::test::BackendHarness;
 using korvana::test::LocalService;
 
 namespace {
@@ -47,11 +48,7 @@ QString sqlText(const QJsonObject &o)
 class TestUpdaterService : public QObject {
     Q_OBJECT
 
-    LocalService m_service;
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<SupabaseClient> m_client;
+    BackendHarness m_h;
     std::unique_ptr<MinisignKey> m_key;
     QByteArray m_signature;
     QString m_root;
@@ -68,14 +65,14 @@ class TestUpdaterService : public QObject {
         for (auto it = policyExtra.begin(); it != policyExtra.end(); ++it)
             policy.insert(it.key(), it.value());
         const QString url
-            = m_service.baseUrl() + QStringLiteral("/storage/v1/object/public/kor-vana/updates/korvana.tar.gz");
+            = m_h.service.baseUrl() + QStringLiteral("/storage/v1/object/public/kor-vana/updates/korvana.tar.gz");
         const QJsonObject manifest { { "version", manifestVersion }, { "notes", "Manifest notes" },
             { "pub_date", "2026-01-02T00:00:00Z" },
             { "platforms",
                 QJsonObject { { "linux-x86_64-tar",
                     QJsonObject { { "url", url }, { "signature", QString::fromLatin1(signature.toBase64()) } } } } } };
         QString error;
-        m_service.sql(
+        m_h.service.sql(
             QStringLiteral("DELETE FROM public.system_settings WHERE config_key IN ('desktop.update', "
                            "'desktop.manifest'); "
                            "INSERT INTO public.system_settings (config_key, config_value, platform, version_range, "
@@ -100,7 +97,7 @@ class TestUpdaterService : public QObject {
         c.installerKind = QStringLiteral("tar");
         c.installTarget = m_root;
         c.executableName = QStringLiteral("korvana");
-        c.downloadDir = m_dir.filePath(QStringLiteral("downloads"));
+        c.downloadDir = m_h.dir.filePath(QStringLiteral("downloads"));
         DesktopUpdaterEnvironment env = account::desktopUpdaterEnvironment(c);
         env.appEnv = QStringLiteral("production");
         env.host->setInstallHooks(
@@ -111,42 +108,30 @@ class TestUpdaterService : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
         QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
-        m_store = std::make_unique<LocalStore>(m_dir.filePath("store.sqlite"));
-        LocalStore::setInstance(m_store.get());
-        m_secrets = std::make_unique<SecretStore>(SecretStore::Backend::File, m_dir.filePath("secrets"));
-        SecretStore::setInstance(m_secrets.get());
-        SupabaseClient::Options o;
-        o.url = QUrl(m_service.baseUrl());
-        o.anonKey = m_service.anonKey();
-        o.store = m_store.get();
-        o.secrets = m_secrets.get();
-        m_client = std::make_unique<SupabaseClient>(o);
-        SupabaseClient::setInstance(m_client.get());
+        QVERIFY2(m_h.start(&error, false), qPrintable(error));
 
-        m_key = std::make_unique<MinisignKey>(m_dir.path(), QStringLiteral("release"));
+        m_key = std::make_unique<MinisignKey>(m_h.dir.path(), QStringLiteral("release"));
         QVERIFY(m_key->isValid());
-        const QString payload = m_dir.filePath(QStringLiteral("payload"));
+        const QString payload = m_h.dir.filePath(QStringLiteral("payload"));
         writeFile(payload + QStringLiteral("/korvana"), "#!/bin/sh\necho 2.3.1\n", true);
         writeFile(payload + QStringLiteral("/VERSION"), "2.3.1");
-        const QString archive = m_dir.filePath(QStringLiteral("korvana.tar.gz"));
+        const QString archive = m_h.dir.filePath(QStringLiteral("korvana.tar.gz"));
         QCOMPARE(run(QStringLiteral("tar"), { "-czf", archive, "-C", payload, "." }), 0);
         m_signature = m_key->sign(archive);
         QVERIFY(!m_signature.isEmpty());
         // Published in the public bucket of the service's storage.
-        writeFile(m_service.dataDir() + QStringLiteral("/storage/kor-vana/updates/korvana.tar.gz"), readFile(archive));
+        writeFile(
+            m_h.service.dataDir() + QStringLiteral("/storage/kor-vana/updates/korvana.tar.gz"), readFile(archive));
     }
 
     void cleanupTestCase() { SupabaseClient::setInstance(nullptr); }
 
     void init()
     {
-        m_store->remove(QLatin1String(dismissedVersionKey));
+        m_h.store->remove(QLatin1String(dismissedVersionKey));
         m_launches = m_exits = 0;
-        m_root = m_dir.filePath(QStringLiteral("app"));
+        m_root = m_h.dir.filePath(QStringLiteral("app"));
         QDir(m_root).removeRecursively();
         writeFile(m_root + QStringLiteral("/korvana"), "#!/bin/sh\necho 2.2.17\n", true);
         writeFile(m_root + QStringLiteral("/VERSION"), "2.2.17");
@@ -161,7 +146,7 @@ private slots:
         // The highest-priority public, active row.
         QCOMPARE(config.value->toObject().value("min_version").toString(), QStringLiteral("2.3.0"));
 
-        m_service.sql(
+        m_h.service.sql(
             QStringLiteral("UPDATE public.system_settings SET is_active = false WHERE config_key = 'desktop.update'"));
         const auto none = QCoro::waitFor(account::fetchDesktopUpdateConfig());
         QVERIFY(!none.error);
@@ -197,7 +182,7 @@ private slots:
             QVERIFY(!updater->isDismissed());
             updater->dismiss(); // "Later"
         }
-        QCOMPARE(m_store->getString(QLatin1String(dismissedVersionKey)), QStringLiteral("2.2.20"));
+        QCOMPARE(m_h.store->getString(QLatin1String(dismissedVersionKey)), QStringLiteral("2.2.20"));
         auto again = makeUpdater();
         QCoro::waitFor(again->checkForUpdate());
         QVERIFY(again->isDismissed());
@@ -232,10 +217,10 @@ private slots:
 
     void refusedSignatureInstallsNothing()
     {
-        MinisignKey other(m_dir.path(), QStringLiteral("other"));
-        const QString copy = m_dir.filePath(QStringLiteral("copy.tar.gz"));
+        MinisignKey other(m_h.dir.path(), QStringLiteral("other"));
+        const QString copy = m_h.dir.filePath(QStringLiteral("copy.tar.gz"));
         QFile::remove(copy);
-        QFile::copy(m_dir.filePath(QStringLiteral("korvana.tar.gz")), copy);
+        QFile::copy(m_h.dir.filePath(QStringLiteral("korvana.tar.gz")), copy);
         publish({ { "min_version", "2.3.0" } }, QStringLiteral("2.3.1"), other.sign(copy));
         auto updater = makeUpdater();
         QCoro::waitFor(updater->checkForUpdate());
