@@ -133,12 +133,14 @@ std::vector<SelectItem> parseItems(Cursor &c, int depth)
 const std::set<std::string> kOperators
     = { "eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "is", "in", "cs", "cd", "ov" };
 
-// Splits "a,b(c,d),"e,f"" at top-level commas, keeping quotes and parentheses intact.
-std::vector<std::string> splitTopLevel(const std::string &s)
+// Splits "a,b(c,d),"e,f"" at top-level commas, keeping quotes and parentheses intact; with braces,
+// array and object literals ("{a,b}") stay whole too.
+std::vector<std::string> splitTopLevel(const std::string &s, bool braces = false)
 {
     std::vector<std::string> out;
     std::string cur;
     int depth = 0;
+    int braceDepth = 0;
     bool quoted = false;
     for (size_t i = 0; i < s.size(); ++i) {
         const char ch = s[i];
@@ -157,15 +159,20 @@ std::vector<std::string> splitTopLevel(const std::string &s)
         } else if (ch == ')') {
             if (--depth < 0)
                 throw parseError("failed to parse logic tree (" + s + ")", "unbalanced parentheses");
-        } else if (ch == ',' && depth == 0) {
+        } else if (braces && ch == '{') {
+            ++braceDepth;
+        } else if (braces && ch == '}') {
+            if (--braceDepth < 0)
+                throw parseError("failed to parse logic tree (" + s + ")", "unbalanced braces");
+        } else if (ch == ',' && depth == 0 && braceDepth == 0) {
             out.push_back(cur);
             cur.clear();
             continue;
         }
         cur += ch;
     }
-    if (quoted || depth != 0)
-        throw parseError("failed to parse logic tree (" + s + ")", "unbalanced quotes or parentheses");
+    if (quoted || depth != 0 || braceDepth != 0)
+        throw parseError("failed to parse logic tree (" + s + ")", "unbalanced quotes, parentheses or braces");
     out.push_back(cur);
     return out;
 }
@@ -206,6 +213,71 @@ std::string arrayLiteral(const std::vector<std::string> &items)
 bool validName(const std::string &s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), isIdentChar);
+}
+
+// Blanks around the items of a logic tree ("a.eq.1, b.is.null") carry no meaning.
+std::string trimBlanks(const std::string &s)
+{
+    const auto blank = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
+    size_t a = 0, b = s.size();
+    while (a < b && blank(s[a]))
+        ++a;
+    while (b > a && blank(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
+}
+
+constexpr int kMaxLogicDepth = 8;
+
+std::vector<Condition> parseLogicTree(const std::string &input, int depth)
+{
+    const std::string text = trimBlanks(input);
+    if (depth > kMaxLogicDepth)
+        throw parseError("failed to parse logic tree (" + text + ")", "and/or groups are nested too deeply");
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+        throw parseError("failed to parse logic tree (" + text + ")", "expected a parenthesised list");
+    std::vector<Condition> out;
+    for (const std::string &part : splitTopLevel(text.substr(1, text.size() - 2), true)) {
+        std::string item = trimBlanks(part);
+        bool negate = false;
+        if (item.rfind("not.and(", 0) == 0 || item.rfind("not.or(", 0) == 0) {
+            negate = true;
+            item = item.substr(4);
+        }
+        if (item.rfind("and(", 0) == 0 || item.rfind("or(", 0) == 0) {
+            Condition g;
+            g.kind = item[0] == 'a' ? Condition::Kind::And : Condition::Kind::Or;
+            g.negate = negate;
+            g.children = parseLogicTree(item.substr(item[0] == 'a' ? 3 : 2), depth + 1);
+            out.push_back(std::move(g));
+            continue;
+        }
+        const size_t dot = item.find('.');
+        if (dot == std::string::npos)
+            throw parseError("failed to parse logic tree (" + text + ")", "expected column.operator.value");
+        const std::string column = item.substr(0, dot);
+        if (!validName(column))
+            throw parseError("failed to parse logic tree (" + text + ")", "bad column name");
+        Condition leaf = parseFilterValue(column, item.substr(dot + 1));
+        if (leaf.op != "in")
+            leaf.value = unquote(leaf.value, &leaf.quotedValue);
+        out.push_back(std::move(leaf));
+    }
+    return out;
+}
+
+// Does path ("a.b") name embedded resources of the select list, each step by alias or by name?
+bool isEmbeddedPath(const std::vector<SelectItem> &items, const std::string &path)
+{
+    const size_t dot = path.find('.');
+    const std::string head = path.substr(0, dot);
+    for (const auto &item : items) {
+        if (item.kind != SelectItem::Kind::Embed || (item.alias != head && item.name != head))
+            continue;
+        if (dot == std::string::npos || isEmbeddedPath(item.children, path.substr(dot + 1)))
+            return true;
+    }
+    return false;
 }
 
 long long parseCount(const std::string &v, const std::string &what)
@@ -256,36 +328,7 @@ Condition parseFilterValue(const std::string &column, const std::string &value)
 
 std::vector<Condition> parseLogic(const std::string &text)
 {
-    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
-        throw parseError("failed to parse logic tree (" + text + ")", "expected a parenthesised list");
-    std::vector<Condition> out;
-    for (const std::string &part : splitTopLevel(text.substr(1, text.size() - 2))) {
-        std::string item = part;
-        bool negate = false;
-        if (item.rfind("not.", 0) == 0 && (item.rfind("not.and(", 0) == 0 || item.rfind("not.or(", 0) == 0)) {
-            negate = true;
-            item = item.substr(4);
-        }
-        if (item.rfind("and(", 0) == 0 || item.rfind("or(", 0) == 0) {
-            Condition g;
-            g.kind = item[0] == 'a' ? Condition::Kind::And : Condition::Kind::Or;
-            g.negate = negate;
-            g.children = parseLogic(item.substr(item[0] == 'a' ? 3 : 2));
-            out.push_back(std::move(g));
-            continue;
-        }
-        const size_t dot = item.find('.');
-        if (dot == std::string::npos)
-            throw parseError("failed to parse logic tree (" + text + ")", "expected column.operator.value");
-        const std::string column = item.substr(0, dot);
-        if (!validName(column))
-            throw parseError("failed to parse logic tree (" + text + ")", "bad column name");
-        Condition leaf = parseFilterValue(column, item.substr(dot + 1));
-        if (leaf.op != "in")
-            leaf.value = unquote(leaf.value, &leaf.quotedValue);
-        out.push_back(std::move(leaf));
-    }
-    return out;
+    return parseLogicTree(text, 1);
 }
 
 std::vector<OrderTerm> parseOrder(const std::string &text)
@@ -392,6 +435,12 @@ RestQuery RestQuery::parse(const std::multimap<std::string, std::string> &params
     }
     if (!haveSelect)
         q.select = { SelectItem { SelectItem::Kind::Star } };
+    // A filter, order or page on something the select list does not embed would be silently dropped.
+    for (const auto &[path, level] : q.levels) {
+        if (!path.empty() && !isEmbeddedPath(q.select, path))
+            throw ApiError(400, "PGRST108", "'" + path + "' is not an embedded resource in this request", {},
+                "Verify that '" + path + "' is included in the 'select' query parameter.");
+    }
     return q;
 }
 
