@@ -19,7 +19,7 @@ struct AuthFailure {
     std::string error = "invalid_grant";
 };
 
-void sendAuthFailure(httplib::Response &res, const AuthFailure &f)
+void sendAuthFailure(http::Response &res, const AuthFailure &f)
 {
     QJsonObject o;
     o["code"] = f.status;
@@ -30,7 +30,7 @@ void sendAuthFailure(httplib::Response &res, const AuthFailure &f)
     sendJson(res, f.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
 }
 
-QJsonObject bodyObject(const httplib::Request &req)
+QJsonObject bodyObject(const http::Request &req)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
     if (!doc.isObject())
@@ -178,10 +178,10 @@ QJsonObject Gateway::issueSession(const std::string &userId)
         "http://127.0.0.1:" + std::to_string(port_) + "/auth/v1");
 }
 
-void Gateway::authToken(const httplib::Request &req, httplib::Response &res)
+void Gateway::authToken(const http::Request &req, http::Response &res)
 {
     authenticate(req);
-    const std::string grant = req.get_param_value("grant_type");
+    const std::string grant = req.param("grant_type");
     try {
         const QJsonObject body = bodyObject(req);
         if (grant == "password") {
@@ -268,7 +268,7 @@ void Gateway::authToken(const httplib::Request &req, httplib::Response &res)
     }
 }
 
-void Gateway::authUser(const httplib::Request &req, httplib::Response &res)
+void Gateway::authUser(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     if (!caller.authenticated()) {
@@ -284,7 +284,7 @@ void Gateway::authUser(const httplib::Request &req, httplib::Response &res)
     sendJson(res, 200, QJsonDocument(user).toJson(QJsonDocument::Compact).toStdString());
 }
 
-void Gateway::authLogout(const httplib::Request &req, httplib::Response &res)
+void Gateway::authLogout(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     if (!caller.authenticated()) {
@@ -292,7 +292,7 @@ void Gateway::authLogout(const httplib::Request &req, httplib::Response &res)
             res, { 401, "no_authorization", "This endpoint requires a valid Bearer token", "unauthorized" });
         return;
     }
-    const std::string scope = req.has_param("scope") ? req.get_param_value("scope") : "global";
+    const std::string scope = req.hasParam("scope") ? req.param("scope") : "global";
     std::string where;
     std::vector<std::optional<std::string>> params;
     if (scope == "local") {
@@ -318,19 +318,19 @@ void Gateway::authLogout(const httplib::Request &req, httplib::Response &res)
     res.status = 204;
 }
 
-void Gateway::authSettings(const httplib::Request &req, httplib::Response &res)
+void Gateway::authSettings(const http::Request &req, http::Response &res)
 {
     authenticate(req);
     sendJson(res, 200, R"({"external":{"email":true,"google":true},"disable_signup":true,"mailer_autoconfirm":true})");
 }
 
-void Gateway::authAuthorize(const httplib::Request &req, httplib::Response &res)
+void Gateway::authAuthorize(const http::Request &req, http::Response &res)
 {
     // Reached by navigating a window, so no apikey header: the stand-in identity provider's page.
-    const std::string provider = req.get_param_value("provider");
-    const std::string redirect = req.get_param_value("redirect_to");
-    const std::string challenge = req.get_param_value("code_challenge");
-    std::string method = req.get_param_value("code_challenge_method");
+    const std::string provider = req.param("provider");
+    const std::string redirect = req.param("redirect_to");
+    const std::string challenge = req.param("code_challenge");
+    std::string method = req.param("code_challenge_method");
     for (auto &c : method)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // The chooser's forms end in a redirect to the return address, which form-action must allow.
@@ -350,10 +350,10 @@ void Gateway::authAuthorize(const httplib::Request &req, httplib::Response &res)
     }
     auto page = [&res, &formTargets](int status, const std::string &title, const std::string &body) {
         res.status = status;
-        res.set_header(
+        res.setHeader(
             "Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action " + formTargets);
-        res.set_header("X-Frame-Options", "DENY");
-        res.set_content("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
+        res.setHeader("X-Frame-Options", "DENY");
+        res.setContent("<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
                 + "</title><style>body{font-family:sans-serif;max-width:28rem;margin:3rem auto;color:#202124}"
                   "button{display:block;width:100%;text-align:left;padding:.8rem 1rem;margin:.4rem 0;"
                   "border:1px solid #dadce0;border-radius:8px;background:#fff;font-size:1rem;cursor:pointer}"
@@ -395,20 +395,20 @@ void Gateway::authAuthorize(const httplib::Request &req, httplib::Response &res)
     page(200, "Choose an account", body);
 }
 
-void Gateway::authChoose(const httplib::Request &req, httplib::Response &res)
+void Gateway::authChoose(const http::Request &req, http::Response &res)
 {
-    const std::string redirect = req.get_param_value("redirect_to");
-    const std::string challenge = req.get_param_value("code_challenge");
-    const std::string method = req.get_param_value("code_challenge_method");
-    const std::string account = req.get_param_value("account");
+    const std::string redirect = req.param("redirect_to");
+    const std::string challenge = req.param("code_challenge");
+    const std::string method = req.param("code_challenge_method");
+    const std::string account = req.param("account");
     if (!redirectAllowed(redirect)) {
         sendAuthFailure(res, { 400, "validation_failed", "The return address is not allowed.", "invalid_request" });
         return;
     }
-    if (req.has_param("cancel") || account.empty()) {
-        res.set_redirect(withQuery(redirect,
-                             "error=access_denied&error_code=provider_cancelled&error_description="
-                                 + urlEncode("The user cancelled the sign-in.")),
+    if (req.hasParam("cancel") || account.empty()) {
+        res.setRedirect(withQuery(redirect,
+                            "error=access_denied&error_code=provider_cancelled&error_description="
+                                + urlEncode("The user cancelled the sign-in.")),
             303);
         return;
     }
@@ -428,7 +428,7 @@ void Gateway::authChoose(const httplib::Request &req, httplib::Response &res)
             + "&expires_at=" + std::to_string(s.value("expires_at").toInteger()) + "&refresh_token="
             + urlEncode(s.value("refresh_token").toString().toStdString()) + "&token_type=bearer&type=signup";
         const size_t hash = redirect.find('#');
-        res.set_redirect((hash == std::string::npos ? redirect : redirect.substr(0, hash)) + "#" + fragment, 303);
+        res.setRedirect((hash == std::string::npos ? redirect : redirect.substr(0, hash)) + "#" + fragment, 303);
         return;
     }
     const std::string code = crypto::randomToken(24);
@@ -438,7 +438,7 @@ void Gateway::authChoose(const httplib::Request &req, httplib::Response &res)
             { crypto::sha256Hex(code), account, challenge, method == "plain" ? "plain" : "s256", redirect } } });
     if (!out.ok())
         raise(*out.error, Caller {});
-    res.set_redirect(withQuery(redirect, "code=" + urlEncode(code)), 303);
+    res.setRedirect(withQuery(redirect, "code=" + urlEncode(code)), 303);
 }
 
 } // namespace korvana::service

@@ -21,13 +21,13 @@ qint64 nowSeconds()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-void sendJson(httplib::Response &res, int status, const std::string &body)
+void sendJson(http::Response &res, int status, const std::string &body)
 {
     res.status = status;
-    res.set_content(body, "application/json; charset=utf-8");
+    res.setContent(body, "application/json; charset=utf-8");
 }
 
-void sendError(httplib::Response &res, const ApiError &e)
+void sendError(http::Response &res, const ApiError &e)
 {
     QJsonObject o;
     o["code"] = QString::fromStdString(e.code);
@@ -212,16 +212,16 @@ std::shared_ptr<const Catalogue> Gateway::catalogue(bool refresh, const std::str
     return catalogue_;
 }
 
-Caller Gateway::authenticate(const httplib::Request &req, bool requireApiKey) const
+Caller Gateway::authenticate(const http::Request &req, bool requireApiKey) const
 {
-    const std::string apikey = req.get_header_value("apikey");
+    const std::string apikey = req.header("apikey");
     if (requireApiKey || !apikey.empty()) {
         if (!crypto::constantTimeEqual(apikey, anonKey_))
             throw ApiError(401, "PGRST301", "Invalid API key", {}, "Send the anonymous key in the apikey header.");
     }
     Caller caller;
     caller.identity = { "anon", R"({"role":"anon"})" };
-    std::string auth = req.get_header_value("Authorization");
+    std::string auth = req.header("Authorization");
     if (auth.empty())
         return caller;
     if (auth.rfind("Bearer ", 0) != 0 && auth.rfind("bearer ", 0) != 0)
@@ -288,7 +288,7 @@ void Gateway::raise(const DbError &e, const Caller &caller) const
 
 Gateway::Handler Gateway::guarded(Handler h)
 {
-    return [h](const httplib::Request &req, httplib::Response &res) {
+    return [h](const http::Request &req, http::Response &res) {
         try {
             h(req, res);
         } catch (const ApiError &e) {
@@ -302,81 +302,73 @@ Gateway::Handler Gateway::guarded(Handler h)
 
 void Gateway::routes()
 {
-    const size_t maxBody = static_cast<size_t>(settings_.getInt("max_body_bytes", 8 * 1024 * 1024));
-    server_.set_payload_max_length(maxBody);
-    server_.set_keep_alive_max_count(static_cast<size_t>(settings_.getInt("keep_alive_max_requests", 10000)));
-    server_.set_keep_alive_timeout(30);
-    // Headers and body go out in separate writes; without this, Nagle holds the body for the
-    // client's delayed acknowledgement (about 40 ms a request).
-    server_.set_tcp_nodelay(true);
-    server_.new_task_queue
-        = [this] { return new httplib::ThreadPool(static_cast<size_t>(settings_.getInt("http_threads", 12))); };
-    server_.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty())
-            return;
+    http::ServerOptions options;
+    options.maxBodyBytes = static_cast<size_t>(settings_.getInt("max_body_bytes", 8 * 1024 * 1024));
+    options.maxRequestsPerConnection = static_cast<size_t>(settings_.getInt("keep_alive_max_requests", 10000));
+    options.maxConnections = static_cast<size_t>(settings_.getInt("max_connections", 256));
+    options.idleSeconds = 30;
+    server_ = std::make_unique<http::Server>(options);
+    server_->setErrorHandler([](const http::Request &, http::Response &res) {
         if (res.status == 413)
             sendError(
                 res, ApiError(413, "PGRST413", "Payload Too Large", "The request body is over the service's limit."));
         else if (res.status == 404)
             sendError(res, ApiError(404, "PGRST404", "Not found"));
-        else if (res.status == 416)
-            sendError(res, ApiError(416, "PGRST103", "Requested range not satisfiable"));
+        else if (res.status == 503)
+            sendError(res, ApiError(503, "PGRST503", "Too many connections"));
         else
             sendError(res, ApiError(res.status, "PGRST" + std::to_string(res.status), "Request failed"));
     });
 
-    using namespace std::placeholders;
-    auto bind = [this](void (Gateway::*m)(const httplib::Request &, httplib::Response &)) {
-        return guarded([this, m](const httplib::Request &req, httplib::Response &res) { (this->*m)(req, res); });
+    auto bind = [this](void (Gateway::*m)(const http::Request &, http::Response &)) {
+        return guarded([this, m](const http::Request &req, http::Response &res) { (this->*m)(req, res); });
     };
-    server_.Post(R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
-    server_.Get(R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
-    server_.Get(R"(/rest/v1/([^/]+))", bind(&Gateway::restRead));
-    server_.Post(R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
-    server_.Patch(R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
-    server_.Delete(R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+    http::Server &s = *server_;
+    s.route("POST", R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
+    s.route("GET", R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
+    s.route("GET", R"(/rest/v1/([^/]+))", bind(&Gateway::restRead));
+    s.route("POST", R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+    s.route("PATCH", R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+    s.route("DELETE", R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
 
-    server_.Post("/auth/v1/token", bind(&Gateway::authToken));
-    server_.Get("/auth/v1/user", bind(&Gateway::authUser));
-    server_.Post("/auth/v1/logout", bind(&Gateway::authLogout));
-    server_.Get("/auth/v1/authorize", bind(&Gateway::authAuthorize));
-    server_.Post("/auth/v1/authorize/choose", bind(&Gateway::authChoose));
-    server_.Get("/auth/v1/settings", bind(&Gateway::authSettings));
+    s.route("POST", "/auth/v1/token", bind(&Gateway::authToken));
+    s.route("GET", "/auth/v1/user", bind(&Gateway::authUser));
+    s.route("POST", "/auth/v1/logout", bind(&Gateway::authLogout));
+    s.route("GET", "/auth/v1/authorize", bind(&Gateway::authAuthorize));
+    s.route("POST", "/auth/v1/authorize/choose", bind(&Gateway::authChoose));
+    s.route("GET", "/auth/v1/settings", bind(&Gateway::authSettings));
 
-    server_.Get(R"(/storage/v1/object/public/([^/]+)/(.+))",
-        guarded([this](const httplib::Request &req, httplib::Response &res) { storageRead(req, res, true); }));
-    server_.Get(R"(/storage/v1/object/authenticated/([^/]+)/(.+))",
-        guarded([this](const httplib::Request &req, httplib::Response &res) { storageRead(req, res, false); }));
-    server_.Get(R"(/storage/v1/object/([^/]+)/(.+))",
-        guarded([this](const httplib::Request &req, httplib::Response &res) { storageRead(req, res, false); }));
-    server_.Post(R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
-    server_.Put(R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
+    s.route("GET", R"(/storage/v1/object/public/([^/]+)/(.+))",
+        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, true); }));
+    s.route("GET", R"(/storage/v1/object/authenticated/([^/]+)/(.+))",
+        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, false); }));
+    s.route("GET", R"(/storage/v1/object/([^/]+)/(.+))",
+        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, false); }));
+    s.route("POST", R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
+    s.route("PUT", R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
 
-    server_.Post("/functions/v1/delete-account", bind(&Gateway::deleteAccount));
-    server_.Post("/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
-    server_.Get("/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
-    server_.Get(
-        "/health", [](const httplib::Request &, httplib::Response &res) { sendJson(res, 200, R"({"ok":true})"); });
+    s.route("POST", "/functions/v1/delete-account", bind(&Gateway::deleteAccount));
+    s.route("POST", "/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
+    s.route("GET", "/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
+    s.route("GET", "/health", [](const http::Request &, http::Response &res) { sendJson(res, 200, R"({"ok":true})"); });
 }
 
 bool Gateway::listen()
 {
+    if (!server_)
+        return false;
     const std::string host = settings_.get("listen_host", "127.0.0.1");
-    const int wanted = static_cast<int>(settings_.getInt("port", 54321));
-    if (wanted == 0)
-        port_ = server_.bind_to_any_port(host);
-    else
-        port_ = server_.bind_to_port(host, wanted) ? wanted : -1;
+    port_ = server_->bind(host, static_cast<int>(settings_.getInt("port", 54321)));
     if (port_ <= 0)
         return false;
     std::cout << "korvana-service listening on http://" << host << ":" << port_ << std::endl;
-    return server_.listen_after_bind();
+    return server_->run();
 }
 
 void Gateway::stop()
 {
-    if (server_.is_running())
-        server_.stop();
+    if (server_)
+        server_->stop();
 }
 
 } // namespace korvana::service

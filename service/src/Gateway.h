@@ -7,7 +7,7 @@
 
 #include <QJsonObject>
 
-#include <httplib.h>
+#include "Http.h"
 
 #include <atomic>
 #include <memory>
@@ -42,38 +42,38 @@ public:
 
 private:
     void routes();
-    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    using Handler = std::function<void(const http::Request &, http::Response &)>;
     Handler guarded(Handler h);
 
-    Caller authenticate(const httplib::Request &req, bool requireApiKey = true) const;
+    Caller authenticate(const http::Request &req, bool requireApiKey = true) const;
     // refresh: reload unless reloaded in the last 500 ms; `missing` names an object the caller did not
     // find, which forces the reload when PostgreSQL has it (created since the last load).
     std::shared_ptr<const Catalogue> catalogue(bool refresh = false, const std::string &missing = {});
     [[noreturn]] void raise(const DbError &e, const Caller &caller) const;
 
     // REST
-    void restRead(const httplib::Request &req, httplib::Response &res);
-    void restWrite(const httplib::Request &req, httplib::Response &res);
-    void rpc(const httplib::Request &req, httplib::Response &res);
+    void restRead(const http::Request &req, http::Response &res);
+    void restWrite(const http::Request &req, http::Response &res);
+    void rpc(const http::Request &req, http::Response &res);
     // The table and the catalogue that holds it (kept alive by the caller while the table is used).
     const Table &requireTable(const std::string &name, std::shared_ptr<const Catalogue> &cat);
 
     // auth
-    void authToken(const httplib::Request &req, httplib::Response &res);
-    void authUser(const httplib::Request &req, httplib::Response &res);
-    void authLogout(const httplib::Request &req, httplib::Response &res);
-    void authAuthorize(const httplib::Request &req, httplib::Response &res);
-    void authChoose(const httplib::Request &req, httplib::Response &res);
-    void authSettings(const httplib::Request &req, httplib::Response &res);
+    void authToken(const http::Request &req, http::Response &res);
+    void authUser(const http::Request &req, http::Response &res);
+    void authLogout(const http::Request &req, http::Response &res);
+    void authAuthorize(const http::Request &req, http::Response &res);
+    void authChoose(const http::Request &req, http::Response &res);
+    void authSettings(const http::Request &req, http::Response &res);
     QJsonObject issueSession(const std::string &userId);
     QJsonObject userJson(const std::string &userId);
     bool redirectAllowed(const std::string &url) const;
 
     // storage and functions
-    void storageUpload(const httplib::Request &req, httplib::Response &res);
-    void storageRead(const httplib::Request &req, httplib::Response &res, bool publicRead);
-    void deleteAccount(const httplib::Request &req, httplib::Response &res);
-    void updateManifest(const httplib::Request &req, httplib::Response &res);
+    void storageUpload(const http::Request &req, http::Response &res);
+    void storageRead(const http::Request &req, http::Response &res, bool publicRead);
+    void deleteAccount(const http::Request &req, http::Response &res);
+    void updateManifest(const http::Request &req, http::Response &res);
 
     bool applyMigrations(std::string *error);
     bool syncPasswords(std::string *error);
@@ -86,14 +86,14 @@ private:
     int port_ = 0;
     std::unique_ptr<Database> db_;
     std::unique_ptr<Database> adminDb_;
-    httplib::Server server_;
+    std::unique_ptr<http::Server> server_;
     std::mutex catalogueMutex_;
     std::shared_ptr<const Catalogue> catalogue_;
     std::atomic<qint64> lastRefreshMs_ { 0 };
 };
 
-void sendJson(httplib::Response &res, int status, const std::string &body);
-void sendError(httplib::Response &res, const ApiError &e);
+void sendJson(http::Response &res, int status, const std::string &body);
+void sendError(http::Response &res, const ApiError &e);
 qint64 nowSeconds();
 
 } // namespace korvana::service

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -18,7 +19,7 @@ struct Prefer {
     std::string resolution;
 };
 
-Prefer parsePrefer(const httplib::Request &req)
+Prefer parsePrefer(const http::Request &req)
 {
     Prefer p;
     for (auto [it, end] = req.headers.equal_range("Prefer"); it != end; ++it) {
@@ -45,9 +46,9 @@ Prefer parsePrefer(const httplib::Request &req)
     return p;
 }
 
-bool wantsSingle(const httplib::Request &req)
+bool wantsSingle(const http::Request &req)
 {
-    return req.get_header_value("Accept").find("application/vnd.pgrst.object+json") != std::string::npos;
+    return req.header("Accept").find("application/vnd.pgrst.object+json") != std::string::npos;
 }
 
 ApiError singleError(size_t rows)
@@ -64,71 +65,41 @@ std::string unwrapSingle(const std::string &arrayText)
     return arrayText.substr(a + 1, b - a - 1);
 }
 
-std::string percentDecode(const std::string &s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1]))
-            && std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 // The query string only: a form-encoded body must never turn into filters.
-std::multimap<std::string, std::string> paramsOf(const httplib::Request &req)
+std::multimap<std::string, std::string> paramsOf(const http::Request &req)
 {
     std::multimap<std::string, std::string> out;
-    const size_t q = req.target.find('?');
-    if (q == std::string::npos)
-        return out;
-    const std::string query = req.target.substr(q + 1);
-    size_t start = 0;
-    while (start < query.size()) {
-        size_t amp = query.find('&', start);
-        const std::string pair = query.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-        if (!pair.empty()) {
-            const size_t eq = pair.find('=');
-            out.emplace(percentDecode(pair.substr(0, eq)),
-                eq == std::string::npos ? std::string() : percentDecode(pair.substr(eq + 1)));
-        }
-        if (amp == std::string::npos)
-            break;
-        start = amp + 1;
-    }
+    if (const size_t q = req.target.find('?'); q != std::string::npos)
+        http::parseQueryInto(std::string_view(req.target).substr(q + 1), out);
     return out;
 }
 
-// "Range: 0-9" (items) → offset and limit.
-void applyRangeHeader(const httplib::Request &req, std::optional<long long> &limit, std::optional<long long> &offset)
+// "Range: 0-9" (with "Range-Unit: items") → offset and limit. Like the hosted REST layer, a value that
+// does not parse is ignored and an inverted one is refused.
+void applyRangeHeader(const http::Request &req, std::optional<long long> &limit, std::optional<long long> &offset)
 {
-    std::string range = req.get_header_value("Range");
-    if (range.empty())
-        return;
+    std::string range = req.header("Range");
     if (range.rfind("items=", 0) == 0)
         range = range.substr(6);
     const size_t dash = range.find('-');
-    if (dash == std::string::npos)
-        throw ApiError(416, "PGRST103", "Requested range not satisfiable");
-    try {
-        const long long from = std::stoll(range.substr(0, dash));
-        offset = from;
-        if (dash + 1 < range.size()) {
-            const long long to = std::stoll(range.substr(dash + 1));
-            if (to < from)
-                throw ApiError(416, "PGRST103", "Requested range not satisfiable");
-            limit = to - from + 1;
-        }
-    } catch (const std::logic_error &) {
-        throw ApiError(416, "PGRST103", "Requested range not satisfiable");
+    auto digits = [](const std::string &s) {
+        return !s.empty() && s.size() < 18
+            && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+    };
+    if (dash == std::string::npos || !digits(range.substr(0, dash)))
+        return;
+    const std::string upper = range.substr(dash + 1);
+    if (!upper.empty() && !digits(upper))
+        return;
+    const long long from = std::stoll(range.substr(0, dash));
+    if (!upper.empty()) {
+        const long long to = std::stoll(upper);
+        if (to < from)
+            throw ApiError(416, "PGRST103", "Requested range not satisfiable",
+                "The lower boundary must be lower than or equal to the upper boundary in the Range header.");
+        limit = to - from + 1;
     }
+    offset = from;
 }
 
 } // namespace
@@ -144,7 +115,7 @@ const Table &Gateway::requireTable(const std::string &name, std::shared_ptr<cons
         "Check the table name; only tables of the public schema are exposed.");
 }
 
-void Gateway::restRead(const httplib::Request &req, httplib::Response &res)
+void Gateway::restRead(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];
@@ -178,19 +149,29 @@ void Gateway::restRead(const httplib::Request &req, httplib::Response &res)
     const size_t rows = std::stoul(out.results[0].text(0, 1));
     const long long first = offset.value_or(query.levels.at("").offset.value_or(0));
     const std::string total = counting ? out.results[1].text() : "*";
-    res.set_header("Content-Range",
+    // With a known total: a page past the end is refused, a part of the rows is "partial content".
+    int status = 200;
+    if (counting) {
+        const long long all = std::stoll(total);
+        if (first > all)
+            throw ApiError(416, "PGRST103", "Requested range not satisfiable",
+                "An offset of " + std::to_string(first) + " was requested, but there are only " + total + " rows.");
+        if (static_cast<long long>(rows) < all)
+            status = 206;
+    }
+    res.setHeader("Content-Range",
         rows == 0 ? "*/" + total : std::to_string(first) + "-" + std::to_string(first + rows - 1) + "/" + total);
     if (wantsSingle(req)) {
         if (rows != 1)
             throw singleError(rows);
         sendJson(res, 200, unwrapSingle(out.results[0].text()));
-        res.set_header("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+        res.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
         return;
     }
-    sendJson(res, 200, out.results[0].text());
+    sendJson(res, status, out.results[0].text());
 }
 
-void Gateway::restWrite(const httplib::Request &req, httplib::Response &res)
+void Gateway::restWrite(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];
@@ -303,7 +284,7 @@ void Gateway::restWrite(const httplib::Request &req, httplib::Response &res)
         raise(*out.error, caller);
     if (single && rows != 1)
         throw singleError(rows);
-    res.set_header("Content-Range", "*/*");
+    res.setHeader("Content-Range", "*/*");
     if (!representation) {
         res.status = okStatus == 201 ? 201 : 204;
         return;
@@ -312,7 +293,7 @@ void Gateway::restWrite(const httplib::Request &req, httplib::Response &res)
     sendJson(res, okStatus, single ? unwrapSingle(text) : text);
 }
 
-void Gateway::rpc(const httplib::Request &req, httplib::Response &res)
+void Gateway::rpc(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];

@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,7 @@ struct StorageFailure {
     std::string message;
 };
 
-void sendStorageFailure(httplib::Response &res, const StorageFailure &f)
+void sendStorageFailure(http::Response &res, const StorageFailure &f)
 {
     QJsonObject o;
     o["statusCode"] = QString::number(f.status);
@@ -91,7 +92,7 @@ static fs::path confined(const std::string &dataDir, const std::string &bucket, 
     return target;
 }
 
-void Gateway::storageUpload(const httplib::Request &req, httplib::Response &res)
+void Gateway::storageUpload(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     const std::string bucket = req.matches[1];
@@ -108,17 +109,23 @@ void Gateway::storageUpload(const httplib::Request &req, httplib::Response &res)
             throw StorageFailure { 403, "Unauthorized", "new row violates row-level security policy" };
 
         std::string content = req.body;
-        std::string type = req.get_header_value("Content-Type");
-        if (req.is_multipart_form_data()) {
-            if (req.files.empty())
+        std::string type = req.header("Content-Type");
+        if (req.isMultipart()) {
+            // The file is the part with a file name (form clients also send fields such as cacheControl).
+            std::vector<http::FormPart> parts;
+            if (!req.formParts(&parts))
+                throw StorageFailure { 400, "InvalidRequest", "The multipart body does not parse" };
+            auto file = std::find_if(parts.begin(), parts.end(), [](const auto &p) { return p.hasFilename; });
+            if (file == parts.end())
+                file = std::find_if(parts.begin(), parts.end(), [](const auto &p) { return p.name.empty(); });
+            if (file == parts.end())
                 throw StorageFailure { 400, "InvalidRequest", "No file in the form" };
-            const auto &file = req.files.begin()->second;
-            content = file.content;
-            type = file.content_type;
+            content = std::move(file->content);
+            type = file->contentType;
         }
         if (type.empty() || type.rfind("multipart/", 0) == 0)
             type = contentTypeFor(key);
-        const bool upsert = req.get_header_value("x-upsert") == "true" || req.method == "PUT";
+        const bool upsert = req.header("x-upsert") == "true" || req.method == "PUT";
 
         // Record the object first: the row decides who may replace it.
         const Outcome out = db_->run(kService,
@@ -158,7 +165,7 @@ void Gateway::storageUpload(const httplib::Request &req, httplib::Response &res)
     }
 }
 
-void Gateway::storageRead(const httplib::Request &req, httplib::Response &res, bool publicRead)
+void Gateway::storageRead(const http::Request &req, http::Response &res, bool publicRead)
 {
     const std::string bucket = req.matches[1];
     const std::string key = req.matches[2];
@@ -186,14 +193,14 @@ void Gateway::storageRead(const httplib::Request &req, httplib::Response &res, b
         std::string type = out.results[0].text(0, 2);
         if (type.empty())
             type = contentTypeFor(key);
-        res.set_header("Cache-Control", "max-age=3600");
-        res.set_content(ss.str(), type);
+        res.setHeader("Cache-Control", "max-age=3600");
+        res.setContent(ss.str(), type);
     } catch (const StorageFailure &f) {
         sendStorageFailure(res, f);
     }
 }
 
-void Gateway::deleteAccount(const httplib::Request &req, httplib::Response &res)
+void Gateway::deleteAccount(const http::Request &req, http::Response &res)
 {
     const Caller caller = authenticate(req);
     auto fail = [&res](int status, const std::string &message, const std::string &stage) {
@@ -234,7 +241,7 @@ void Gateway::deleteAccount(const httplib::Request &req, httplib::Response &res)
     sendJson(res, 200, R"({"success":true})");
 }
 
-void Gateway::updateManifest(const httplib::Request &req, httplib::Response &res)
+void Gateway::updateManifest(const http::Request &req, http::Response &res)
 {
     // The host's updater fetches this without headers; a key, when sent, must still be right.
     authenticate(req, false);

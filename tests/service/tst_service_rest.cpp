@@ -226,6 +226,57 @@ private Q_SLOTS:
         QCOMPARE(c.get(QStringLiteral("/rest/v1/nothing")).status, 404);
     }
 
+    // Item ranges from the Range header, with the status the hosted REST layer gives each page.
+    void rangeHeaders_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<bool>("count");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::addColumn<int>("rows");
+        // Five top-level categories.
+        QTest::newRow("first page") << QString() << QByteArray("0-1") << true << 206 << QByteArray("0-1/5") << 2;
+        QTest::newRow("all rows") << QString() << QByteArray("0-9") << true << 200 << QByteArray("0-4/5") << 5;
+        QTest::newRow("open end") << QString() << QByteArray("3-") << true << 206 << QByteArray("3-4/5") << 2;
+        QTest::newRow("at the end") << QString() << QByteArray("5-9") << true << 206 << QByteArray("*/5") << 0;
+        QTest::newRow("past the end") << QString() << QByteArray("6-9") << true << 416 << QByteArray() << 0;
+        QTest::newRow("inverted") << QString() << QByteArray("4-2") << false << 416 << QByteArray() << 0;
+        QTest::newRow("no count") << QString() << QByteArray("0-1") << false << 200 << QByteArray("0-1/*") << 2;
+        QTest::newRow("not items: ignored")
+            << QString() << QByteArray("bytes=0-1") << false << 200 << QByteArray("0-4/*") << 5;
+        QTest::newRow("limit narrows it")
+            << QStringLiteral("&limit=1") << QByteArray("0-9") << true << 206 << QByteArray("0-0/5") << 1;
+        QTest::newRow("offset past the end")
+            << QStringLiteral("&offset=7") << QByteArray() << true << 416 << QByteArray() << 0;
+    }
+
+    void rangeHeaders()
+    {
+        QFETCH(QString, query);
+        QFETCH(QByteArray, range);
+        QFETCH(bool, count);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentRange);
+        QFETCH(int, rows);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!range.isEmpty())
+            headers << qMakePair(QByteArray("Range-Unit"), QByteArray("items"))
+                    << qMakePair(QByteArray("Range"), range);
+        if (count)
+            headers << qMakePair(QByteArray("Prefer"), QByteArray("count=exact"));
+        ServiceClient c(m_service);
+        const HttpReply r
+            = c.get(QStringLiteral("/rest/v1/category?select=id&parent_id=is.null&order=id") + query, headers);
+        QCOMPARE(r.status, status);
+        if (status == 416) {
+            QCOMPARE(r.object().value("code").toString(), QStringLiteral("PGRST103"));
+            return;
+        }
+        QCOMPARE(r.header("Content-Range"), contentRange);
+        QCOMPARE(r.array().size(), rows);
+    }
+
 private:
     LocalService m_service;
 };

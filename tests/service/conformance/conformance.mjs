@@ -266,6 +266,15 @@ await check('storage upload and public read', async () => {
   assert.equal(seeded.headers.get('content-type'), 'image/png');
 });
 
+await check('storage upload of a Blob (multipart form)', async () => {
+  const bytes = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x2d, 0x2d, 0x00, 0xff]);
+  ok(await admin.storage.from('kor-vana').upload('conformance/form.png', new Blob([bytes], { type: 'image/png' }), { upsert: true }));
+  const res = await fetch(admin.storage.from('kor-vana').getPublicUrl('conformance/form.png').data.publicUrl);
+  assert.equal(res.status, 200);
+  assert.equal(res.headers.get('content-type'), 'image/png');
+  assert.deepEqual(new Uint8Array(await res.arrayBuffer()), bytes);
+});
+
 await check('sign-out', async () => {
   ok(await admin.auth.signOut());
   assert.equal((await admin.auth.getSession()).data.session, null);

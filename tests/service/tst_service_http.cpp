@@ -1,0 +1,301 @@
+// The gateway's HTTP/1.1 layer on real loopback sockets, without a database: framing (keep-alive,
+// pipelining, chunked bodies, 100-continue, HEAD), the limits it enforces, and what handlers receive.
+#include "Http.h"
+
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace korvana::service;
+
+namespace {
+
+class Socket {
+public:
+    explicit Socket(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool send(const std::string &bytes) const
+    {
+        return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Reads until `until` appears (empty: until the peer closes) or nothing arrives for timeoutMs.
+    std::string read(const std::string &until = {}, int timeoutMs = 5000)
+    {
+        char chunk[8192];
+        while (until.empty() || m_received.find(until) == std::string::npos) {
+            pollfd p { m_fd, POLLIN, 0 };
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                m_closed = true;
+                break;
+            }
+            m_received.append(chunk, size_t(n));
+        }
+        return m_received;
+    }
+    bool closedByPeer() const { return m_closed; }
+
+private:
+    int m_fd = -1;
+    std::string m_received;
+    bool m_closed = false;
+};
+
+int count(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class HttpLayerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        http::ServerOptions options;
+        options.maxBodyBytes = 1000;
+        options.maxHeaderBytes = 4096;
+        options.idleSeconds = 1;
+        options.maxConnections = 4;
+        m_server = std::make_unique<http::Server>(options);
+        // Echoes what the handler was given, so framing faults show in the answer.
+        m_server->route("POST", R"(/echo/(\w+))", [](const http::Request &req, http::Response &res) {
+            res.setContent(req.matches[1] + ":" + req.body, "text/plain");
+        });
+        m_server->route("GET", "/inspect/(.+)", [](const http::Request &req, http::Response &res) {
+            res.setContent("path=" + req.matches[1] + "|q=" + req.param("q") + "|range=" + req.header("range")
+                    + "|prefer=" + std::to_string(req.headers.count("PREFER")),
+                "text/plain");
+        });
+        m_server->route("POST", "/form", [](const http::Request &req, http::Response &res) {
+            res.setContent(req.param("account") + "|" + req.param("cancel"), "text/plain");
+        });
+        m_server->route("GET", "/throws",
+            [](const http::Request &, http::Response &) -> void { throw std::runtime_error("handler failure"); });
+        m_server->route("GET", "/empty", [](const http::Request &, http::Response &res) { res.status = 204; });
+        m_server->setErrorHandler([](const http::Request &, http::Response &res) {
+            res.setContent("refused " + std::to_string(res.status), "text/plain");
+        });
+        m_port = m_server->bind("127.0.0.1", 0);
+        QVERIFY(m_port > 0);
+        m_thread = std::thread([this] { m_server->run(); });
+    }
+
+    void cleanupTestCase()
+    {
+        const auto started = std::chrono::steady_clock::now();
+        Socket idle(m_port); // an open keep-alive connection must not hold up the stop
+        QVERIFY(idle.send("GET /inspect/x HTTP/1.1\r\nHost: t\r\n\r\n"));
+        QVERIFY(idle.read("x|q=").find("200 OK") != std::string::npos);
+        m_server->stop();
+        m_thread.join();
+        QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::seconds(3));
+        QVERIFY(!m_server->running());
+    }
+
+    void keepAliveAndPipelining()
+    {
+        Socket s(m_port);
+        // Three requests in one write; the answers come back in order on the same connection.
+        QVERIFY(s.send("POST /echo/a HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\n\r\none"
+                       "POST /echo/b HTTP/1.1\r\nHost: t\r\nContent-Length: 3\r\n\r\ntwo"
+                       "POST /echo/c HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\nConnection: close\r\n\r\nthree"));
+        const std::string all = s.read();
+        QVERIFY(s.closedByPeer());
+        QCOMPARE(count(all, "HTTP/1.1 200 OK"), 3);
+        const size_t a = all.find("a:one"), b = all.find("b:two"), c = all.find("c:three");
+        QVERIFY2(a != std::string::npos && a < b && b < c && c != std::string::npos, all.c_str());
+    }
+
+    void chunkedAndContinuedBodies()
+    {
+        Socket chunked(m_port);
+        QVERIFY(chunked.send("POST /echo/ch HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\nConnection: "
+                             "close\r\n\r\n4\r\nwiki\r\n5\r\npedia\r\n0\r\n\r\n"));
+        QVERIFY(chunked.read().find("ch:wikipedia") != std::string::npos);
+
+        Socket expect(m_port);
+        QVERIFY(expect.send("POST /echo/ex HTTP/1.1\r\nHost: t\r\nContent-Length: 4\r\nExpect: 100-continue\r\n"
+                            "Connection: close\r\n\r\n"));
+        QVERIFY(expect.read("\r\n\r\n").rfind("HTTP/1.1 100 Continue\r\n\r\n", 0) == 0);
+        QVERIFY(expect.send("body"));
+        QVERIFY(expect.read().find("ex:body") != std::string::npos);
+    }
+
+    void headAnswersWithoutBody()
+    {
+        Socket s(m_port);
+        QVERIFY(s.send("HEAD /inspect/abc HTTP/1.1\r\nHost: t\r\n\r\nGET /inspect/abc HTTP/1.1\r\nHost: t\r\n"
+                       "Connection: close\r\n\r\n"));
+        const std::string all = s.read();
+        const std::string body = "path=abc|q=|range=|prefer=0";
+        // Both carry the length of the GET body; only the second carries the body.
+        QCOMPARE(count(all, "Content-Length: " + std::to_string(body.size())), 2);
+        QCOMPARE(count(all, body), 1);
+    }
+
+    void handlersSeeDecodedRequests()
+    {
+        Socket s(m_port);
+        QVERIFY(s.send("GET /inspect/a%20b%2Fc?q=x+y%26z HTTP/1.1\r\nHost: t\r\nRange: 0-9\r\nPrefer: a\r\n"
+                       "prefer: b\r\n\r\n"));
+        // The item range reaches the handler as sent, and header names match in any case.
+        QVERIFY2(
+            s.read("prefer=2").find("path=a b/c|q=x y&z|range=0-9|prefer=2") != std::string::npos, s.read().c_str());
+        Socket form(m_port);
+        QVERIFY(form.send("POST /form HTTP/1.1\r\nHost: t\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: 23\r\nConnection: close\r\n\r\naccount=s%40k.np&cancel"));
+        QVERIFY(form.read().find("s@k.np|") != std::string::npos);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::newRow("body over the limit")
+            << QByteArray("POST /echo/x HTTP/1.1\r\nHost: t\r\nContent-Length: 5000\r\n\r\n" + QByteArray(5000, 'x'))
+            << 413;
+        QTest::newRow("chunked body over the limit") << QByteArray(
+            "POST /echo/x HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n7d0\r\n" + QByteArray(2000, 'x')
+            + "\r\n0\r\n\r\n") << 413;
+        QTest::newRow("headers over the limit")
+            << QByteArray("GET /inspect/x HTTP/1.1\r\nHost: t\r\nX-Big: " + QByteArray(6000, 'h') + "\r\n\r\n") << 431;
+        QTest::newRow("malformed request line") << QByteArray("GARBAGE\r\n\r\n") << 400;
+        QTest::newRow("unrouted path") << QByteArray("GET /nowhere HTTP/1.1\r\nHost: t\r\n\r\n") << 404;
+        QTest::newRow("wrong method") << QByteArray("DELETE /form HTTP/1.1\r\nHost: t\r\n\r\n") << 404;
+        QTest::newRow("handler throws") << QByteArray("GET /throws HTTP/1.1\r\nHost: t\r\n\r\n") << 500;
+    }
+
+    void refusals()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        Socket s(m_port);
+        QVERIFY(s.send(request.toStdString()));
+        const std::string answer = s.read("refused " + std::to_string(status));
+        QVERIFY2(answer.rfind("HTTP/1.1 " + std::to_string(status) + " ", 0) == 0, answer.c_str());
+        // The error handler gave it a body.
+        QVERIFY(answer.find("refused " + std::to_string(status)) != std::string::npos);
+        // The server stays up for the next client.
+        Socket next(m_port);
+        QVERIFY(next.send("GET /inspect/ok HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
+        QVERIFY(next.read().find("path=ok") != std::string::npos);
+    }
+
+    void bodilessStatusAndIdleTimeout()
+    {
+        Socket s(m_port);
+        QVERIFY(s.send("GET /empty HTTP/1.1\r\nHost: t\r\n\r\n"));
+        QVERIFY(s.read("\r\n\r\n").rfind("HTTP/1.1 204 No Content\r\n", 0) == 0);
+        // Idle past the limit (one second here): the server closes the connection.
+        s.read({}, 4000);
+        QVERIFY(s.closedByPeer());
+    }
+
+    void connectionLimit()
+    {
+        // Its own server, so the other tests' short idle limit cannot free a slot early.
+        http::ServerOptions options;
+        options.maxConnections = 2;
+        http::Server server(options);
+        server.route("GET", "/hello", [](const http::Request &, http::Response &res) { res.setContent("hi", "a/b"); });
+        const int port = server.bind("127.0.0.1", 0);
+        QVERIFY(port > 0);
+        std::thread runner([&server] { server.run(); });
+        auto served = [port] {
+            Socket s(port);
+            return s.send("GET /hello HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n")
+                && s.read().rfind("HTTP/1.1 200 OK", 0) == 0;
+        };
+        std::vector<std::unique_ptr<Socket>> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<Socket>(port));
+            QVERIFY(held.back()->send("GET /hello HTTP/1.1\r\nHost: t\r\n\r\n"));
+            QVERIFY(held.back()->read("hi").find("hi") != std::string::npos);
+        }
+        Socket over(port);
+        const std::string refused = over.read();
+        held.clear();
+        // Once they go, new connections are served again.
+        QTRY_VERIFY_WITH_TIMEOUT(served(), 5000);
+        server.stop();
+        runner.join();
+        QVERIFY2(refused.rfind("HTTP/1.1 503 ", 0) == 0, refused.c_str());
+    }
+
+    void multipartParts_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QByteArray>("fileContent");
+        const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+                                "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"proof.png\"\r\n"
+                                "Content-Type: image/png\r\n\r\n\x89PNG\r\n\x1a\n--X\r\n--XyZ--\r\n";
+        QTest::newRow("fields and a file")
+            << QByteArray("multipart/form-data; boundary=XyZ") << form << 2 << QByteArray("\x89PNG\r\n\x1a\n--X");
+        QTest::newRow("quoted boundary") << QByteArray("multipart/form-data; boundary=\"XyZ\"") << form << 2
+                                         << QByteArray("\x89PNG\r\n\x1a\n--X");
+        QTest::newRow("no closing delimiter")
+            << QByteArray("multipart/form-data; boundary=XyZ") << form.left(form.size() - 9) << -1 << QByteArray();
+        QTest::newRow("no boundary") << QByteArray("multipart/form-data") << form << -1 << QByteArray();
+    }
+
+    void multipartParts()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, parts);
+        QFETCH(QByteArray, fileContent);
+        http::Request req;
+        req.headers.emplace("content-type", contentType.toStdString());
+        req.body = body.toStdString();
+        std::vector<http::FormPart> found;
+        QCOMPARE(req.formParts(&found), parts >= 0);
+        if (parts < 0)
+            return;
+        QCOMPARE(int(found.size()), parts);
+        QCOMPARE(found[0].name, std::string("cacheControl"));
+        QVERIFY(!found[0].hasFilename);
+        QCOMPARE(found[1].filename, std::string("proof.png"));
+        QCOMPARE(found[1].contentType, std::string("image/png"));
+        QCOMPARE(QByteArray::fromStdString(found[1].content), fileContent);
+    }
+
+private:
+    std::unique_ptr<http::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+QTEST_GUILESS_MAIN(HttpLayerTest)
+#include "tst_service_http.moc"
