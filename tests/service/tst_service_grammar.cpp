@@ -203,6 +203,9 @@ private Q_SLOTS:
             R"([{"id":2},{"id":3},{"id":4}])");
         row("cs array inside or", "gr_course?select=id&or=(tags.cs.%7Bgk,nepali%7D,order.is.null)&order=id", 200,
             R"([{"id":1},{"id":2}])");
+        row("jsonb object inside or",
+            "gr_notifications?select=id&or=(data.cs.%7B%22courseId%22:%222%22%7D,status.eq.read)&order=id", 200,
+            R"([{"id":2},{"id":4}])");
         row("embedded or",
             "gr_question?select=id,gr_question_past_tag(id)&id=eq.1"
             "&gr_question_past_tag.or=(exam_year.eq.2079,exam_year.gt.2080)",
