@@ -6,9 +6,10 @@
 #include "ApiClient.h"
 #include "AppVisibility.h"
 #include "AuthProvider.h"
+#include "BackendHarness.h"
+#include "ChooserWalk.h"
 #include "Clock.h"
 #include "Env.h"
-#include "LocalService.h"
 #include "LocalStore.h"
 #include "Log.h"
 #include "Query.h"
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 using namespace korvana;
-using korvana::test::LocalService;
 
 namespace {
 template<typename T> T wait(QCoro::Task<T> &&task)
@@ -42,66 +42,33 @@ QByteArray readAll(const QString &path)
 class TestBackendService : public QObject {
     Q_OBJECT
 
-    LocalService m_service;
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<QueryClient> m_qc;
-    std::unique_ptr<SupabaseClient> m_client;
-
-    SupabaseClient *makeClient()
-    {
-        m_client.reset();
-        SupabaseClient::Options o;
-        o.url = QUrl(m_service.baseUrl());
-        o.anonKey = m_service.anonKey();
-        o.store = m_store.get();
-        o.secrets = m_secrets.get();
-        m_client = std::make_unique<SupabaseClient>(o);
-        SupabaseClient::setInstance(m_client.get());
-        return m_client.get();
-    }
+    test::BackendHarness m_h;
 
     AuthSession signIn(const QString &email, const QString &password)
     {
-        const AuthResult r = wait(m_client->auth().signInWithPassword(email, password));
+        const AuthResult r = wait(m_h.client->auth().signInWithPassword(email, password));
         if (r.error)
             qWarning() << r.error->toString();
         return r.session;
     }
 
+    // The one-time code the service hands back after the account chooser, for this client's verifier.
     QString pkceCode(const QString &account)
     {
-        const QUrl url = m_client->auth().getAuthorizationUrl(
+        const QUrl url = m_h.client->auth().getAuthorizationUrl(
             "google", QUrl("http://127.0.0.1:5555/auth/callback"), { { "prompt", "select_account" } });
-        QNetworkAccessManager nam;
-        QNetworkReply *page = nam.get(QNetworkRequest(url));
-        QTest::qWaitFor([&] { return page->isFinished(); }, 10000);
-        if (page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return {};
-        const QUrlQuery q(url);
-        QUrlQuery form;
-        form.addQueryItem("redirect_to", q.queryItemValue("redirect_to", QUrl::FullyDecoded));
-        form.addQueryItem("code_challenge", q.queryItemValue("code_challenge"));
-        form.addQueryItem("code_challenge_method", q.queryItemValue("code_challenge_method"));
-        form.addQueryItem("account", account);
-        QNetworkRequest req(QUrl(m_service.baseUrl() + "/auth/v1/authorize/choose"));
-        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *choose = nam.post(req, form.query(QUrl::FullyEncoded).toUtf8());
-        QTest::qWaitFor([&] { return choose->isFinished(); }, 10000);
-        const QUrl back(QString::fromUtf8(choose->rawHeader("Location")));
-        return QUrlQuery(back).queryItemValue("code");
+        const test::ChooserWalk walk = test::walkAccountChooser(url, account);
+        if (!walk.ok())
+            qWarning() << walk.error;
+        return walk.code();
     }
 
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
         QString error;
-        QVERIFY2(m_service.start(&error), qPrintable(error));
-        m_service.sql(R"(
+        QVERIFY2(m_h.start(&error), qPrintable(error));
+        m_h.service.sql(R"(
             CREATE TABLE public.probe (id bigint PRIMARY KEY, name text NOT NULL, tags text[] NOT NULL DEFAULT '{}',
                                        meta jsonb, score int, note text);
             CREATE TABLE public.probe_child (id bigint PRIMARY KEY, probe_id bigint REFERENCES public.probe (id),
@@ -113,20 +80,14 @@ private slots:
               (3, 'नमस्ते', '{blue}', NULL, 30, NULL),
               (4, 'x.y:(z)', '{}', NULL, NULL, 'y');
             INSERT INTO public.probe_child VALUES (1, 1, 'first'), (2, 1, 'second');)");
-        m_store = std::make_unique<LocalStore>(m_dir.filePath("store.sqlite"));
-        LocalStore::setInstance(m_store.get());
-        m_secrets = std::make_unique<SecretStore>(SecretStore::Backend::File, m_dir.filePath("secrets"));
-        SecretStore::setInstance(m_secrets.get());
-        m_qc = std::make_unique<QueryClient>();
-        QueryClient::setInstance(m_qc.get());
     }
 
     void cleanup()
     {
-        m_qc->clear();
-        if (m_client)
-            wait(m_client->auth().signOut());
-        m_client.reset();
+        m_h.queryClient->clear();
+        if (m_h.client)
+            wait(m_h.client->auth().signOut());
+        m_h.client.reset();
         Clock::setInstance(nullptr);
     }
 
@@ -136,20 +97,20 @@ private slots:
         qunsetenv("KORVANA_BACKEND_ANON_KEY");
         Env e = Env::load();
         QCOMPARE(e.backendUrl, QUrl("http://127.0.0.1:54321"));
-        QCOMPARE(e.backendAnonKey, m_service.anonKey()); // the build's default is the local service's key
+        QCOMPARE(e.backendAnonKey, m_h.service.anonKey()); // the build's default is the local service's key
         QCOMPARE(e.backendAnonKey.size(), 169);
 
-        QDir().mkpath(m_dir.filePath("config/korvana"));
-        QFile conf(m_dir.filePath("config/korvana/korvana.conf"));
+        QDir().mkpath(m_h.dir.filePath("config/korvana"));
+        QFile conf(m_h.dir.filePath("config/korvana/korvana.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write("[backend]\nurl=http://127.0.0.1:1/\nanonKey=from-file\n");
         conf.close();
         e = Env::load();
         QCOMPARE(e.backendUrl, QUrl("http://127.0.0.1:1"));
         QCOMPARE(e.backendAnonKey, QString("from-file"));
-        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
+        qputenv("KORVANA_BACKEND_URL", m_h.service.baseUrl().toUtf8());
         e = Env::load();
-        QCOMPARE(e.backendUrl, QUrl(m_service.baseUrl()));
+        QCOMPARE(e.backendUrl, QUrl(m_h.service.baseUrl()));
         QCOMPARE(e.backendAnonKey, QString("from-file"));
         conf.remove();
         qunsetenv("KORVANA_BACKEND_URL");
@@ -157,7 +118,7 @@ private slots:
 
     void tableReadsRoundTrip()
     {
-        SupabaseClient *c = makeClient();
+        SupabaseClient *c = m_h.makeClient();
         auto ids = [&](PostgrestBuilder b) {
             const PostgrestResponse r = wait(b.exec());
             if (r.error)
@@ -222,7 +183,7 @@ private slots:
 
     void tableWritesRoundTrip()
     {
-        SupabaseClient *c = makeClient();
+        SupabaseClient *c = m_h.makeClient();
         PostgrestResponse r = wait(c->from("probe").insert(QJsonObject { { "id", 10 }, { "name", "new" } }).exec());
         QVERIFY2(!r.error, qPrintable(r.error ? r.error->toString() : QString()));
         QVERIFY(r.data.isNull());
@@ -235,7 +196,7 @@ private slots:
 
         r = wait(c->from("probe").upsert(QJsonObject { { "id", 10 }, { "name", "merged" } }, "id").select().exec());
         QVERIFY2(!r.error, qPrintable(r.error ? r.error->toString() : QString()));
-        QCOMPARE(m_service.sql("select name from public.probe where id = 10"), QByteArray("merged"));
+        QCOMPARE(m_h.service.sql("select name from public.probe where id = 10"), QByteArray("merged"));
 
         r = wait(
             c->from("probe").update(QJsonObject { { "score", 99 } }).eq("name", "p&q=r").select("id,score").exec());
@@ -244,7 +205,7 @@ private slots:
 
         r = wait(c->from("probe").remove().in("id", QJsonArray { 10, 11 }).exec());
         QVERIFY(!r.error);
-        QCOMPARE(m_service.sql("select count(*) from public.probe where id >= 10"), QByteArray("0"));
+        QCOMPARE(m_h.service.sql("select count(*) from public.probe where id >= 10"), QByteArray("0"));
 
         r = wait(c->from("probe").insert(QJsonObject { { "id", 1 }, { "name", "dup" } }).exec());
         QVERIFY(r.error);
@@ -254,7 +215,7 @@ private slots:
 
     void proceduresRoundTrip()
     {
-        SupabaseClient *c = makeClient();
+        SupabaseClient *c = m_h.makeClient();
         PostgrestResponse r = wait(c->rpc("get_resolved_settings", QJsonObject { { "p_platform", "desktop" } }).exec());
         QVERIFY2(!r.error, qPrintable(r.error ? r.error->toString() : QString()));
         QVERIFY(!r.data.isNull());
@@ -272,8 +233,8 @@ private slots:
 
     void storageAndFunctions()
     {
-        SupabaseClient *c = makeClient();
-        QVERIFY(!signIn(m_service.adminEmail(), m_service.adminPassword()).isNull());
+        SupabaseClient *c = m_h.makeClient();
+        QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
         StorageUploadOptions o;
         o.contentType = "text/plain";
         const StorageResult up = wait(c->storage().from("kor-vana").upload("tests/probe note.txt", "hello", o));
@@ -294,48 +255,48 @@ private slots:
 
     void storedSessionSurvivesRestart()
     {
-        makeClient();
-        const AuthSession s = signIn(m_service.adminEmail(), m_service.adminPassword());
+        m_h.makeClient();
+        const AuthSession s = signIn(m_h.service.adminEmail(), m_h.service.adminPassword());
         QVERIFY(!s.isNull());
-        QCOMPARE(s.user.id, m_service.adminId());
+        QCOMPARE(s.user.id, m_h.service.adminId());
 
-        makeClient(); // a new client object over the same stores
+        m_h.makeClient(); // a new client object over the same stores
         QString initialUser;
         bool initial = false;
-        m_client->auth().onAuthStateChange(this, [&](const QString &event, const AuthSession &session) {
+        m_h.client->auth().onAuthStateChange(this, [&](const QString &event, const AuthSession &session) {
             if (event == "INITIAL_SESSION") {
                 initial = true;
                 initialUser = session.user.id;
             }
         });
         QTRY_VERIFY_WITH_TIMEOUT(initial, 10000);
-        QCOMPARE(initialUser, m_service.adminId());
-        const UserResult u = wait(m_client->auth().getUser());
+        QCOMPARE(initialUser, m_h.service.adminId());
+        const UserResult u = wait(m_h.client->auth().getUser());
         QVERIFY(!u.error);
-        QCOMPARE(u.user.email, m_service.adminEmail());
+        QCOMPARE(u.user.email, m_h.service.adminEmail());
 
         // The plain store has the session record but not its tokens.
-        const QJsonObject stored = m_store->getItem("sb-127-auth-token").toObject();
-        QCOMPARE(stored.value("user").toObject().value("id").toString(), m_service.adminId());
+        const QJsonObject stored = m_h.store->getItem("sb-127-auth-token").toObject();
+        QCOMPARE(stored.value("user").toObject().value("id").toString(), m_h.service.adminId());
         QVERIFY(!stored.contains("access_token") && !stored.contains("refresh_token"));
-        QCOMPARE(QFileInfo(m_secrets->fallbackFile()).permissions()
+        QCOMPARE(QFileInfo(m_h.secrets->fallbackFile()).permissions()
                 & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
             QFileDevice::Permissions());
 
         // Wiping the local store takes the tokens with it.
-        QVERIFY(m_store->wipe());
-        QVERIFY(!wait(m_secrets->read("sb-127-auth-token")).has_value());
+        QVERIFY(m_h.store->wipe());
+        QVERIFY(!wait(m_h.secrets->read("sb-127-auth-token")).has_value());
     }
 
     void autoRefreshBeforeExpiry()
     {
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         Clock::setInstance(&clock);
-        makeClient();
-        const AuthSession s = signIn(m_service.adminEmail(), m_service.adminPassword());
+        m_h.makeClient();
+        const AuthSession s = signIn(m_h.service.adminEmail(), m_h.service.adminPassword());
         QVERIFY(!s.isNull());
         QStringList events;
-        connect(&m_client->auth(), &AuthClient::authStateChange, this,
+        connect(&m_h.client->auth(), &AuthClient::authStateChange, this,
             [&](const QString &e, const AuthSession &) { events << e; });
         const qint64 untilMargin = s.expiresAt * 1000 - clock.nowMs() - AuthClient::kRefreshMarginMs;
         clock.advance(untilMargin - AuthClient::kRefreshTickMs - 1);
@@ -343,77 +304,77 @@ private slots:
         QVERIFY(events.isEmpty()); // not yet within the margin at the last tick
         clock.advance(2 * AuthClient::kRefreshTickMs + 1); // the next tick within the margin refreshes
         QTRY_COMPARE_WITH_TIMEOUT(events, QStringList { "TOKEN_REFRESHED" }, 10000);
-        QVERIFY(m_client->auth().currentSession().refreshToken != s.refreshToken);
+        QVERIFY(m_h.client->auth().currentSession().refreshToken != s.refreshToken);
 
         // The current-user query answers the signed-in user's id.
         std::unique_ptr<Query> user(useGetUser(nullptr));
-        QTRY_COMPARE_WITH_TIMEOUT(user->json(), QJsonValue(m_service.adminId()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(user->json(), QJsonValue(m_h.service.adminId()), 10000);
         Clock::setInstance(nullptr);
     }
 
     void pkceSignInWithoutProfileRow()
     {
-        makeClient();
-        const QString code = pkceCode(m_service.newStudentId());
+        m_h.makeClient();
+        const QString code = pkceCode(m_h.service.newStudentId());
         QVERIFY(!code.isEmpty());
-        QVERIFY(m_store->contains("sb-127-auth-token-code-verifier"));
-        const AuthResult r = wait(m_client->auth().exchangeCodeForSession(code));
+        QVERIFY(m_h.store->contains("sb-127-auth-token-code-verifier"));
+        const AuthResult r = wait(m_h.client->auth().exchangeCodeForSession(code));
         QVERIFY2(!r.error, qPrintable(r.error ? r.error->toString() : QString()));
-        QCOMPARE(r.session.user.id, m_service.newStudentId());
-        QVERIFY(!m_store->contains("sb-127-auth-token-code-verifier"));
+        QCOMPARE(r.session.user.id, m_h.service.newStudentId());
+        QVERIFY(!m_h.store->contains("sb-127-auth-token-code-verifier"));
 
-        makeClient();
-        AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+        m_h.makeClient();
+        AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
         provider.start();
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && provider.hasSession(), 10000);
-        QCOMPARE(provider.userId(), m_service.newStudentId());
+        QCOMPARE(provider.userId(), m_h.service.newStudentId());
         QVERIFY(!provider.hasProfile()); // no `user` row: a null profile, still signed in
         QVERIFY(provider.profileVariant().isNull());
-        QCOMPARE(m_qc->getQueryData({ "authenticated-user" }), QJsonValue(m_service.newStudentId()));
+        QCOMPARE(m_h.queryClient->getQueryData({ "authenticated-user" }), QJsonValue(m_h.service.newStudentId()));
     }
 
     void codeInStartAddressIsExchanged()
     {
-        makeClient();
-        const QString code = pkceCode(m_service.studentId());
+        m_h.makeClient();
+        const QString code = pkceCode(m_h.service.studentId());
         QVERIFY(!code.isEmpty());
-        AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+        AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
         QStringList events;
         connect(&provider, &AuthProvider::sessionEvent, this, [&](const QString &e) { events << e; });
         provider.start(code);
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && provider.hasProfile(), 10000);
-        QCOMPARE(provider.profile().value("id").toString(), m_service.studentId());
+        QCOMPARE(provider.profile().value("id").toString(), m_h.service.studentId());
         QVERIFY(events.contains("SIGNED_IN") || events.contains("INITIAL_SESSION"));
     }
 
     void deadRefreshTokenSignsOut()
     {
-        makeClient();
-        const AuthSession first = signIn(m_service.reviewerEmail(), m_service.reviewerPassword());
+        m_h.makeClient();
+        const AuthSession first = signIn(m_h.service.reviewerEmail(), m_h.service.reviewerPassword());
         QVERIFY(!first.isNull());
         // Someone else spends the stored refresh token (rotation makes it single-use).
         QNetworkAccessManager nam;
-        QNetworkRequest req(QUrl(m_service.baseUrl() + "/auth/v1/token?grant_type=refresh_token"));
-        req.setRawHeader("apikey", m_service.anonKey().toUtf8());
+        QNetworkRequest req(QUrl(m_h.service.baseUrl() + "/auth/v1/token?grant_type=refresh_token"));
+        req.setRawHeader("apikey", m_h.service.anonKey().toUtf8());
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply *spent
             = nam.post(req, QJsonDocument(QJsonObject { { "refresh_token", first.refreshToken } }).toJson());
         QTRY_VERIFY_WITH_TIMEOUT(spent->isFinished(), 10000);
         QCOMPARE(spent->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         // The stored access token has expired meanwhile.
-        m_client.reset();
-        QJsonObject stored = m_store->getItem("sb-127-auth-token").toObject();
+        m_h.client.reset();
+        QJsonObject stored = m_h.store->getItem("sb-127-auth-token").toObject();
         stored.insert("expires_at", QDateTime::currentSecsSinceEpoch() - 10);
-        m_store->setItem("sb-127-auth-token", stored);
+        m_h.store->setItem("sb-127-auth-token", stored);
 
-        makeClient();
-        AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+        m_h.makeClient();
+        AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
         provider.start();
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading(), 10000);
         QVERIFY(!provider.hasSession());
         QVERIFY(!provider.hasProfile());
-        QVERIFY(!m_store->contains("sb-127-auth-token"));
-        QVERIFY(!wait(m_secrets->read("sb-127-auth-token")).has_value());
+        QVERIFY(!m_h.store->contains("sb-127-auth-token"));
+        QVERIFY(!wait(m_h.secrets->read("sb-127-auth-token")).has_value());
     }
 
     void failsafeEndsLoadingWithoutEvent()
@@ -425,8 +386,8 @@ private slots:
         connect(&silent, &QTcpServer::newConnection, this, [&] { held << silent.nextPendingConnection(); });
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         Clock::setInstance(&clock);
-        LocalStore store(m_dir.filePath("failsafe.sqlite"));
-        SecretStore secrets(SecretStore::Backend::File, m_dir.filePath("failsafe"));
+        LocalStore store(m_h.dir.filePath("failsafe.sqlite"));
+        SecretStore secrets(SecretStore::Backend::File, m_h.dir.filePath("failsafe"));
         store.setItem("sb-127-auth-token",
             QJsonObject { { "expires_at", 1 }, { "user", QJsonObject { { "id", "u" }, { "email", "e@x" } } } });
         wait(secrets.write("sb-127-auth-token", R"({"access_token":"aaaaaaaaaaaa","refresh_token":"bbbbbbbbbbbb"})"));
@@ -436,7 +397,7 @@ private slots:
         o.store = &store;
         o.secrets = &secrets;
         SupabaseClient client(o);
-        AuthProvider provider(nullptr, &client, m_qc.get());
+        AuthProvider provider(nullptr, &client, m_h.queryClient.get());
         provider.start();
         QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 10000); // the refresh is stuck at the server
         QVERIFY(provider.isLoading());
@@ -450,8 +411,8 @@ private slots:
 
     void anotherUserSeesNoCachedAnswers()
     {
-        makeClient();
-        AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+        m_h.makeClient();
+        AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
         provider.start();
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading(), 10000);
 
@@ -468,30 +429,30 @@ private slots:
         QStringList seen;
         connect(&q, &Query::changed, this, [&] { seen << q.json().toObject().value("id").toString(); });
 
-        QVERIFY(!signIn(m_service.adminEmail(), m_service.adminPassword()).isNull());
-        QTRY_COMPARE_WITH_TIMEOUT(q.json().toObject().value("id").toString(), m_service.adminId(), 10000);
+        QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(q.json().toObject().value("id").toString(), m_h.service.adminId(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && provider.hasProfile(), 10000);
 
-        QVERIFY(!wait(m_client->auth().signOut()));
+        QVERIFY(!wait(m_h.client->auth().signOut()));
         QTRY_VERIFY_WITH_TIMEOUT(!provider.hasSession(), 10000);
-        QVERIFY(m_qc->getQueryData({ "my-row" }).isUndefined()
-            || m_qc->getQueryData({ "my-row" }).toObject().value("id") != m_service.adminId());
+        QVERIFY(m_h.queryClient->getQueryData({ "my-row" }).isUndefined()
+            || m_h.queryClient->getQueryData({ "my-row" }).toObject().value("id") != m_h.service.adminId());
         seen.clear();
 
-        QVERIFY(!signIn(m_service.reviewerEmail(), m_service.reviewerPassword()).isNull());
-        QTRY_COMPARE_WITH_TIMEOUT(q.json().toObject().value("id").toString(), m_service.reviewerId(), 10000);
-        QVERIFY2(!seen.contains(m_service.adminId()), qPrintable(seen.join(',')));
+        QVERIFY(!signIn(m_h.service.reviewerEmail(), m_h.service.reviewerPassword()).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(q.json().toObject().value("id").toString(), m_h.service.reviewerId(), 10000);
+        QVERIFY2(!seen.contains(m_h.service.adminId()), qPrintable(seen.join(',')));
         QTRY_COMPARE_WITH_TIMEOUT(provider.profile().value("role").toString(), QString("google_reviewer"), 10000);
     }
 
     void windowReturnReloadsOnce()
     {
-        makeClient();
-        AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+        m_h.makeClient();
+        AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
         provider.start();
-        QVERIFY(!signIn(m_service.adminEmail(), m_service.adminPassword()).isNull());
+        QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && provider.hasProfile(), 10000);
-        m_qc->setQueryData({ "home-screen-data" }, QJsonValue("cached"));
+        m_h.queryClient->setQueryData({ "home-screen-data" }, QJsonValue("cached"));
 
         int profileReads = 0;
         auto conn = connect(&http(), &HttpTransport::requestSent, this, [&](const QByteArray &, const QUrl &url) {
@@ -504,7 +465,7 @@ private slots:
         appVisibility().setVisible(true);
         QTRY_COMPARE_WITH_TIMEOUT(events, QStringList { "SIGNED_IN" }, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading(), 10000);
-        QVERIFY(m_qc->getQueryData({ "home-screen-data" }).isUndefined());
+        QVERIFY(m_h.queryClient->getQueryData({ "home-screen-data" }).isUndefined());
         QTest::qWait(200);
         disconnect(conn);
         QCOMPARE(profileReads, 1);
@@ -515,54 +476,55 @@ private slots:
     {
         const QString token = AuthProvider::kDesktopPushToken;
         auto count
-            = [&] { return m_service.sql("select count(*) from public.push_tokens where token = '" + token + "'"); };
-        m_service.sql("delete from public.push_tokens");
-        makeClient();
+            = [&] { return m_h.service.sql("select count(*) from public.push_tokens where token = '" + token + "'"); };
+        m_h.service.sql("delete from public.push_tokens");
+        m_h.makeClient();
         {
-            AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+            AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
             QSignalSpy registered(&provider, &AuthProvider::pushTokenRegistered);
             provider.start();
-            QVERIFY(!signIn(m_service.adminEmail(), m_service.adminPassword()).isNull());
+            QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
             QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10000);
             QCOMPARE(count(), QByteArray("1"));
-            QVERIFY(!wait(deletePushToken(token, m_client.get())));
+            QVERIFY(!wait(deletePushToken(token, m_h.client.get())));
             QCOMPARE(count(), QByteArray("0"));
-            wait(m_client->auth().signOut());
+            wait(m_h.client->auth().signOut());
         }
         // Without the procedure the row is written directly.
         const QByteArray def
-            = m_service.sql("select pg_get_functiondef('public.register_push_token(text)'::regprocedure)");
-        m_service.sql("drop function public.register_push_token(text)");
+            = m_h.service.sql("select pg_get_functiondef('public.register_push_token(text)'::regprocedure)");
+        m_h.service.sql("drop function public.register_push_token(text)");
         // The service reads its catalogue again when it meets an unknown procedure.
         QTest::qWait(600);
-        wait(m_client->rpc("no_such_procedure").exec());
+        wait(m_h.client->rpc("no_such_procedure").exec());
         {
-            AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+            AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
             QSignalSpy registered(&provider, &AuthProvider::pushTokenRegistered);
             provider.start();
-            QVERIFY(!signIn(m_service.adminEmail(), m_service.adminPassword()).isNull());
+            QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
             QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10000);
             QCOMPARE(count(), QByteArray("1"));
-            wait(m_client->auth().signOut());
+            wait(m_h.client->auth().signOut());
         }
         // A refusal by a row rule on that table is tolerated.
-        m_service.sql("delete from public.push_tokens; revoke insert, update on public.push_tokens from authenticated");
+        m_h.service.sql(
+            "delete from public.push_tokens; revoke insert, update on public.push_tokens from authenticated");
         {
-            AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+            AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
             QSignalSpy registered(&provider, &AuthProvider::pushTokenRegistered);
             provider.start();
-            QVERIFY(!signIn(m_service.adminEmail(), m_service.adminPassword()).isNull());
+            QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
             QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10000);
             QCOMPARE(count(), QByteArray("0"));
         }
-        m_service.sql("grant insert, update on public.push_tokens to authenticated");
-        m_service.sql(QString::fromUtf8(def));
-        m_service.sql("grant execute on function public.register_push_token(text) to authenticated");
+        m_h.service.sql("grant insert, update on public.push_tokens to authenticated");
+        m_h.service.sql(QString::fromUtf8(def));
+        m_h.service.sql("grant execute on function public.register_push_token(text) to authenticated");
     }
 
     void failingBackendQueryAttemptedTwice()
     {
-        makeClient();
+        m_h.makeClient();
         int sent = 0;
         auto conn = connect(&http(), &HttpTransport::requestSent, this, [&](const QByteArray &, const QUrl &url) {
             if (url.path().endsWith("/rpc/no_such_procedure"))
@@ -586,7 +548,7 @@ private slots:
     {
         int sent = 0;
         auto conn = connect(&http(), &HttpTransport::requestSent, this, [&] { ++sent; });
-        const QUrl url(m_service.baseUrl() + "/no/such/path");
+        const QUrl url(m_h.service.baseUrl() + "/no/such/path");
         QueryOptions o;
         o.key = { "generic" };
         o.fn = [url]() -> QCoro::Task<QJsonValue> {
@@ -621,11 +583,7 @@ private slots:
         });
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         Clock::setInstance(&clock);
-        SupabaseClient::Options o;
-        o.url = QUrl(QString("http://127.0.0.1:%1").arg(busy.serverPort()));
-        o.anonKey = "anon";
-        o.store = m_store.get();
-        o.secrets = m_secrets.get();
+        SupabaseClient::Options o = m_h.clientOptions(QUrl(QString("http://127.0.0.1:%1").arg(busy.serverPort())));
         o.autoRefresh = false;
         SupabaseClient client(o);
         std::optional<PostgrestResponse> read;
@@ -665,8 +623,8 @@ private slots:
 
     void noTokenInStoreLogOrStderr()
     {
-        const QString logPath = m_dir.filePath("client.log");
-        const QString errPath = m_dir.filePath("stderr.txt");
+        const QString logPath = m_h.dir.filePath("client.log");
+        const QString errPath = m_h.dir.filePath("stderr.txt");
         setLogFile(logPath);
         fflush(stderr);
         const int savedErr = dup(2);
@@ -675,22 +633,22 @@ private slots:
 
         QStringList tokens;
         {
-            makeClient();
-            AuthProvider provider(nullptr, m_client.get(), m_qc.get());
+            m_h.makeClient();
+            AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
             provider.start();
-            const AuthSession s = signIn(m_service.adminEmail(), m_service.adminPassword());
+            const AuthSession s = signIn(m_h.service.adminEmail(), m_h.service.adminPassword());
             tokens << s.accessToken << s.refreshToken;
             QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && provider.hasProfile(), 10000);
-            const AuthResult refreshed = wait(m_client->auth().refreshSession());
+            const AuthResult refreshed = wait(m_h.client->auth().refreshSession());
             QVERIFY(!refreshed.error);
             tokens << refreshed.session.accessToken << refreshed.session.refreshToken;
             // Whatever reaches the log is filtered, even a careless line with the token in it.
             logError("Test", "token " + refreshed.session.accessToken, "refresh " + refreshed.session.refreshToken);
-            const auto failed = wait(m_client->auth().exchangeCodeForSession("no-such-code"));
+            const auto failed = wait(m_h.client->auth().exchangeCodeForSession("no-such-code"));
             QVERIFY(failed.error);
-            QVERIFY(!wait(m_client->auth().signOut()));
+            QVERIFY(!wait(m_h.client->auth().signOut()));
             QTRY_VERIFY_WITH_TIMEOUT(!provider.hasSession(), 10000);
-            m_client.reset();
+            m_h.client.reset();
         }
 
         fflush(stderr);
@@ -704,7 +662,7 @@ private slots:
         QVERIFY(log.contains("[ERROR] ") && log.contains("[Test] token [redacted]"));
         QByteArray storeBytes;
         for (const QString &suffix : { "", "-wal", "-shm" })
-            storeBytes += readAll(m_store->path() + suffix);
+            storeBytes += readAll(m_h.store->path() + suffix);
         QVERIFY(!storeBytes.isEmpty());
         for (const QString &t : std::as_const(tokens)) {
             QVERIFY(t.size() > 16);

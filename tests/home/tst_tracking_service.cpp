@@ -1,24 +1,20 @@
 // Activity tracking against the local service on a throwaway PostgreSQL: batches reach
 // flush_activity_events and its table as they were queued, by count, after a restart and after an outage.
 #include "AuthProvider.h"
+#include "BackendHarness.h"
 #include "Clock.h"
 #include "FrameServices.h"
-#include "LocalService.h"
-#include "LocalStore.h"
-#include "QueryClient.h"
-#include "SecretStore.h"
-#include "SupabaseClient.h"
 #include "TrackingManager.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
 
 using namespace korvana;
 using namespace korvana::home;
+using korvana::test::BackendHarness;
 using korvana::test::LocalService;
 
 class TstTrackingService : public QObject {
@@ -33,36 +29,20 @@ private slots:
     void restartSendsTheQueueOnceTheSessionIsBack();
 
 private:
-    std::unique_ptr<SupabaseClient> makeClient(const QString &url);
     QList<QJsonObject> storedPayloads(const QString &where = QStringLiteral("true"));
     int storedCount() { return storedPayloads().size(); }
 
-    LocalService m_service;
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<SecretStore> m_secrets;
-    std::unique_ptr<QueryClient> m_qc;
-    std::unique_ptr<SupabaseClient> m_client;
+    BackendHarness m_h;
     std::unique_ptr<frame::LocalStoreKeyValue> m_kv;
     std::unique_ptr<ManualClock> m_clock;
     QString m_userId;
-    QString m_deadUrl;
+    QUrl m_deadUrl;
 };
-
-std::unique_ptr<SupabaseClient> TstTrackingService::makeClient(const QString &url)
-{
-    SupabaseClient::Options o;
-    o.url = QUrl(url);
-    o.anonKey = m_service.anonKey();
-    o.store = m_store.get();
-    o.secrets = m_secrets.get();
-    return std::make_unique<SupabaseClient>(o);
-}
 
 QList<QJsonObject> TstTrackingService::storedPayloads(const QString &where)
 {
     QString error;
-    const QByteArray rows = m_service.sql(
+    const QByteArray rows = m_h.service.sql(
         QStringLiteral("select payload::text from public.activity_events where %1 order by id").arg(where), &error);
     if (!error.isEmpty())
         qWarning() << error;
@@ -76,39 +56,28 @@ QList<QJsonObject> TstTrackingService::storedPayloads(const QString &where)
 
 void TstTrackingService::initTestCase()
 {
-    qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
     QString error;
-    QVERIFY2(m_service.start(&error), qPrintable(error));
-    m_store = std::make_unique<LocalStore>(m_dir.filePath("store.sqlite"));
-    LocalStore::setInstance(m_store.get());
-    m_secrets = std::make_unique<SecretStore>(SecretStore::Backend::File, m_dir.filePath("secrets"));
-    SecretStore::setInstance(m_secrets.get());
-    m_qc = std::make_unique<QueryClient>();
-    QueryClient::setInstance(m_qc.get());
-    m_kv = std::make_unique<frame::LocalStoreKeyValue>(m_store.get());
+    QVERIFY2(m_h.start(&error), qPrintable(error));
+    m_kv = std::make_unique<frame::LocalStoreKeyValue>(m_h.store.get());
 
-    m_client = makeClient(m_service.baseUrl());
-    SupabaseClient::setInstance(m_client.get());
     const AuthResult r = QCoro::waitFor(
-        m_client->auth().signInWithPassword(LocalService::reviewerEmail(), m_service.reviewerPassword()));
+        m_h.client->auth().signInWithPassword(LocalService::reviewerEmail(), m_h.service.reviewerPassword()));
     QVERIFY2(!r.error, qPrintable(r.error ? r.error->toString() : QString()));
     m_userId = r.session.user.id;
     QCOMPARE(m_userId, LocalService::reviewerId());
 
     // A port nobody listens on stands for the backend being unreachable.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    m_deadUrl = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    m_deadUrl = BackendHarness::deadUrl();
+    QVERIFY(!m_deadUrl.isEmpty());
 }
 
 void TstTrackingService::init()
 {
-    m_service.sql(QStringLiteral("delete from public.activity_events"));
-    m_store->remove(QStringLiteral("tracking-store"));
+    m_h.service.sql(QStringLiteral("delete from public.activity_events"));
+    m_h.store->remove(QStringLiteral("tracking-store"));
     m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
     Clock::setInstance(m_clock.get());
-    SupabaseClient::setInstance(m_client.get());
+    SupabaseClient::setInstance(m_h.client.get());
 }
 
 void TstTrackingService::cleanup()
@@ -181,9 +150,9 @@ void TstTrackingService::eventsReachTheTableIntact()
 
     // The columns the reports read agree with what was sent.
     const QByteArray cols
-        = m_service.sql(QStringLiteral("select entity_type, coalesce(entity_id, '-'), duration_seconds, "
-                                       "(extract(epoch from entered_at) * 1000)::bigint from public.activity_events "
-                                       "where event_type = 'screen_view' order by id limit 1"));
+        = m_h.service.sql(QStringLiteral("select entity_type, coalesce(entity_id, '-'), duration_seconds, "
+                                         "(extract(epoch from entered_at) * 1000)::bigint from public.activity_events "
+                                         "where event_type = 'screen_view' order by id limit 1"));
     const QList<QByteArray> parts = cols.trimmed().split('|');
     QCOMPARE(parts.size(), 4);
     QCOMPARE(parts[0], QByteArray("subjective_qn"));
@@ -192,16 +161,16 @@ void TstTrackingService::eventsReachTheTableIntact()
     const qint64 entered
         = QDateTime::fromString(stored[1].value("entered_at").toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
     QCOMPARE(parts[3].toLongLong(), entered);
-    QCOMPARE(
-        m_service.sql(QStringLiteral("select count(*) from public.activity_events where user_id = '%1'").arg(m_userId))
-            .trimmed(),
+    QCOMPARE(m_h.service
+                 .sql(QStringLiteral("select count(*) from public.activity_events where user_id = '%1'").arg(m_userId))
+                 .trimmed(),
         QByteArray("5"));
 }
 
 void TstTrackingService::failedFlushKeepsTheEventsAndTheQueueStaysBounded()
 {
     // The same signed-in session, but the backend cannot be reached.
-    auto dead = makeClient(m_deadUrl);
+    auto dead = m_h.makeDetachedClient(m_deadUrl);
     SupabaseClient::setInstance(dead.get());
     TrackingStore store(*m_kv);
     TrackingManager m(store);
@@ -220,7 +189,7 @@ void TstTrackingService::failedFlushKeepsTheEventsAndTheQueueStaysBounded()
     QCOMPARE(storedCount(), 0);
 
     // The connection returns: everything kept arrives, once.
-    SupabaseClient::setInstance(m_client.get());
+    SupabaseClient::setInstance(m_h.client.get());
     m.networkConnected();
     QTRY_VERIFY_WITH_TIMEOUT(store.pendingCount() == 0 && !m.isFlushing(), 15000);
     const QList<QJsonObject> stored = storedPayloads();
@@ -233,7 +202,7 @@ void TstTrackingService::restartSendsTheQueueOnceTheSessionIsBack()
 {
     QList<TrackingEvent> queued;
     {
-        auto dead = makeClient(m_deadUrl);
+        auto dead = m_h.makeDetachedClient(m_deadUrl);
         SupabaseClient::setInstance(dead.get());
         TrackingStore store(*m_kv);
         TrackingManager m(store);
@@ -245,14 +214,14 @@ void TstTrackingService::restartSendsTheQueueOnceTheSessionIsBack()
         QVERIFY(QCoro::waitFor(m.flushTrackingOnSignOut()).has_value());
         queued = store.pendingEvents();
         QCOMPARE(queued.size(), 4);
-        SupabaseClient::setInstance(m_client.get());
+        SupabaseClient::setInstance(m_h.client.get());
     } // the program ends with four events queued
 
     // Next start: the stored session comes back through the session context, and with it the queue.
     TrackingStore store(*m_kv);
     QCOMPARE(store.pendingEvents(), queued);
     TrackingManager m(store);
-    AuthProvider auth(nullptr, m_client.get(), m_qc.get());
+    AuthProvider auth(nullptr, m_h.client.get(), m_h.queryClient.get());
     m.attachSession(auth);
     m.networkConnected(); // nobody known yet: nothing is sent
     QCOMPARE(m.flushCount(), 0);

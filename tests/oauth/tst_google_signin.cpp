@@ -1,7 +1,8 @@
+#include "BackendHarness.h"
+#include "ChooserWalk.h"
 #include "Clock.h"
 #include "DesktopOAuthCallback.h"
 #include "GoogleSignIn.h"
-#include "BackendHarness.h"
 #include "LocalStore.h"
 #include "OAuthHost.h"
 #include "OAuthHttp.h"
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,41 +52,14 @@ class TestGoogleSignIn : public QObject {
     // Returns the listener's answer to the redirect.
     QByteArray completeInBrowser(const QUrl &authorize, const QString &choice)
     {
-        QNetworkReply *page = fetch(QNetworkRequest(authorize));
-        const QByteArray html = page->readAll();
-        if (page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return "chooser page failed: " + html;
-        // One form per button; pick the one holding the chosen account (or the cancel button).
-        const QRegularExpression formRe(QStringLiteral("<form method=\"post\" action=\"([^\"]+)\">(.*?)</form>"));
-        const QRegularExpression inputRe(
-            QStringLiteral("<input type=\"hidden\" name=\"([^\"]+)\" value=\"([^\"]*)\">"));
-        for (auto forms = formRe.globalMatch(QString::fromUtf8(html)); forms.hasNext();) {
-            const auto form = forms.next();
-            const QString inner = form.captured(2);
-            const bool wanted = choice == QLatin1String("cancel")
-                ? inner.contains(QLatin1String("id=\"cancel\""))
-                : inner.contains(QStringLiteral("data-email=\"%1\"").arg(choice));
-            if (!wanted)
-                continue;
-            QUrlQuery fields;
-            for (auto inputs = inputRe.globalMatch(inner); inputs.hasNext();) {
-                const auto input = inputs.next();
-                QString value = input.captured(2);
-                value.replace(QLatin1String("&amp;"), QLatin1String("&"));
-                value.replace(QLatin1String("&quot;"), QLatin1String("\""));
-                fields.addQueryItem(input.captured(1), QString::fromLatin1(QUrl::toPercentEncoding(value)));
-            }
-            QNetworkRequest post(authorize.resolved(QUrl(form.captured(1))));
-            post.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            post.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-            QNetworkReply *chosen = fetch(post, fields.query(QUrl::FullyEncoded).toUtf8());
-            const QUrl next(QString::fromUtf8(chosen->rawHeader("Location")));
-            if (next.host() != QLatin1String("127.0.0.1") || next.path() != QLatin1String("/auth/callback"))
-                return "unexpected redirect: " + next.toEncoded();
-            // The redirect goes to the loopback listener.
-            return fetch(QNetworkRequest(next))->readAll();
-        }
-        return "no such choice on the chooser page";
+        const test::ChooserWalk walk = test::walkAccountChooser(authorize, choice);
+        if (!walk.ok())
+            return walk.error.toUtf8();
+        const QUrl &next = walk.redirect;
+        if (next.host() != QLatin1String("127.0.0.1") || next.path() != QLatin1String("/auth/callback"))
+            return "unexpected redirect: " + next.toEncoded();
+        // The redirect goes to the loopback listener.
+        return fetch(QNetworkRequest(next))->readAll();
     }
 
 private slots:
@@ -169,7 +142,7 @@ private slots:
 
         signIn.signIn();
         QVERIFY(signIn.isContinuingInBrowser());
-        const QByteArray answer = completeInBrowser(m_browser.opened.last(), QStringLiteral("cancel"));
+        const QByteArray answer = completeInBrowser(m_browser.opened.last(), test::chooserCancel());
         QCOMPARE(answer, oauth::http::signingInPage());
 
         QTRY_VERIFY(!signIn.isContinuingInBrowser());

@@ -6,6 +6,7 @@
 //   BackendHarness h;
 //   QVERIFY2(h.start(&error), qPrintable(error));   // service, store, secrets, query client, client
 //   h.client->auth().signInWithPassword(...);
+//   h.makeClient(BackendHarness::deadUrl());        // a new client, e.g. with the backend out of reach
 
 #include "LocalService.h"
 #include "LocalStore.h"
@@ -13,6 +14,7 @@
 #include "SecretStore.h"
 #include "SupabaseClient.h"
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -49,18 +51,41 @@ struct BackendHarness {
         return true;
     }
 
-    // A fresh client on the same store and secrets (a restart of the client object).
-    SupabaseClient *makeClient()
+    // Client settings on this harness's store and secrets, aimed at baseUrl (the service when empty).
+    SupabaseClient::Options clientOptions(const QUrl &baseUrl = {}) const
     {
-        client.reset();
         SupabaseClient::Options o;
-        o.url = QUrl(service.baseUrl());
+        o.url = baseUrl.isEmpty() ? QUrl(service.baseUrl()) : baseUrl;
         o.anonKey = service.anonKey();
         o.store = store.get();
         o.secrets = secrets.get();
-        client = std::make_unique<SupabaseClient>(o);
+        return o;
+    }
+
+    // A fresh client on the same store and secrets (a restart of the client object), installed as the
+    // process-wide client. baseUrl aims it elsewhere, e.g. deadUrl() for a backend out of reach.
+    SupabaseClient *makeClient(const QUrl &baseUrl = {})
+    {
+        client.reset();
+        client = std::make_unique<SupabaseClient>(clientOptions(baseUrl));
         SupabaseClient::setInstance(client.get());
         return client.get();
+    }
+
+    // Another client on the same store and secrets that leaves `client` and the process-wide instance alone.
+    std::unique_ptr<SupabaseClient> makeDetachedClient(const QUrl &baseUrl = {}) const
+    {
+        return std::make_unique<SupabaseClient>(clientOptions(baseUrl));
+    }
+
+    // A loopback address nobody listens on: the port was free a moment ago and is closed again.
+    // Empty when no port could be had (check it: an empty address means the service to makeClient()).
+    static QUrl deadUrl()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return {};
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
     }
 };
 
