@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -88,18 +89,21 @@ int main(int argc, char **argv)
         }
     }
     std::vector<double> directTimes, preparedTimes, gatewayTimes;
-    // Interleaved, so both see the same machine load.
-    for (int i = 0; i < iterations; ++i) {
-        auto t0 = Clock::now();
-        direct();
-        auto t1 = Clock::now();
-        directPrepared();
-        auto t2 = Clock::now();
-        gateway();
-        auto t3 = Clock::now();
-        directTimes.push_back(micros(t0, t1));
-        preparedTimes.push_back(micros(t1, t2));
-        gatewayTimes.push_back(micros(t2, t3));
+    // Interleaved in short runs, so all three see the same machine load, while each path stays as warm as
+    // it is for a client making consecutive calls (call-by-call alternation let the gateway's worker and
+    // its database session go idle between its own calls, which measured wake-up latency instead).
+    constexpr int kRun = 50;
+    auto timeRun = [](const std::function<bool()> &call, std::vector<double> &into) {
+        for (int i = 0; i < kRun; ++i) {
+            const auto t0 = Clock::now();
+            call();
+            into.push_back(micros(t0, Clock::now()));
+        }
+    };
+    for (int done = 0; done < iterations; done += kRun) {
+        timeRun(direct, directTimes);
+        timeRun(directPrepared, preparedTimes);
+        timeRun(gateway, gatewayTimes);
     }
     PQfinish(conn);
     const Stats d = stats(directTimes);

@@ -414,6 +414,7 @@ void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
     const std::string remote = socket.remote_endpoint(ec).address().to_string();
     TimedStream stream(socket, options.idleSeconds * 1000);
     beast::flat_buffer buffer;
+    buffer.reserve(16 * 1024); // most requests then arrive in one read
     for (std::size_t served = 0; !stopRequested; ++served) {
         ec = {};
         bhttp::request_parser<bhttp::string_body> parser;
