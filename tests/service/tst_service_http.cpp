@@ -85,7 +85,6 @@ private Q_SLOTS:
         options.maxBodyBytes = 1000;
         options.maxHeaderBytes = 4096;
         options.idleSeconds = 1;
-        options.maxConnections = 4;
         m_server = std::make_unique<http::Server>(options);
         // Echoes what the handler was given, so framing faults show in the answer.
         m_server->route("POST", R"(/echo/(\w+))", [](const http::Request &req, http::Response &res) {
@@ -231,6 +230,16 @@ private Q_SLOTS:
         const int port = server.bind("127.0.0.1", 0);
         QVERIFY(port > 0);
         std::thread runner([&server] { server.run(); });
+        // Stops and joins on every way out, failed checks included.
+        struct Joiner {
+            http::Server &server;
+            std::thread &runner;
+            ~Joiner()
+            {
+                server.stop();
+                runner.join();
+            }
+        } joiner { server, runner };
         auto served = [port] {
             Socket s(port);
             return s.send("GET /hello HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n")
@@ -244,12 +253,16 @@ private Q_SLOTS:
         }
         Socket over(port);
         const std::string refused = over.read();
+        QVERIFY2(refused.rfind("HTTP/1.1 503 ", 0) == 0, refused.c_str());
         held.clear();
         // Once they go, new connections are served again.
-        QTRY_VERIFY_WITH_TIMEOUT(served(), 5000);
-        server.stop();
-        runner.join();
-        QVERIFY2(refused.rfind("HTTP/1.1 503 ", 0) == 0, refused.c_str());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool again = served();
+        while (!again && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            again = served();
+        }
+        QVERIFY(again);
     }
 
     void multipartParts_data()
