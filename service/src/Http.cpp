@@ -15,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <regex>
+#include <system_error>
 #include <thread>
 
 namespace asio = boost::asio;
@@ -551,12 +552,18 @@ bool Server::run()
         const std::uint64_t id = d->nextId++;
         Connection &c = d->connections[id];
         c.fd = socket.native_handle();
-        c.thread = std::thread([impl = d.get(), id, s = std::move(socket)]() mutable {
-            impl->serve(std::move(s), id);
-            std::lock_guard lock(impl->mutex);
-            if (const auto it = impl->connections.find(id); it != impl->connections.end())
-                it->second.done = true;
-        });
+        try {
+            c.thread = std::thread([impl = d.get(), id, s = std::move(socket)]() mutable {
+                impl->serve(std::move(s), id);
+                std::lock_guard lock(impl->mutex);
+                if (const auto it = impl->connections.find(id); it != impl->connections.end())
+                    it->second.done = true;
+            });
+        } catch (const std::system_error &e) {
+            // No thread to serve it: the connection (owned by the discarded task) is already closed.
+            std::cerr << "korvana-service: cannot serve a connection: " << e.what() << "\n";
+            d->connections.erase(id);
+        }
     }
     {
         // Wake every connection blocked in a wait; each then closes its own socket.
