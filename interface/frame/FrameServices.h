@@ -37,7 +37,7 @@ PreferencesStore &usePreferencesStore();
 ReaderStore &useReaderStore();
 
 // The preference store follows the session: the signed-in user becomes its active user, and signing
-// out resets it. Returns the connections' context (destroyed with `auth`).
+// out resets it. The connections end with either object.
 void connectPreferencesToSession(AuthProvider &auth, PreferencesStore &preferences);
 
 } // namespace korvana::frame
