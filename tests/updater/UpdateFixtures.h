@@ -39,5 +39,9 @@ private:
     QHash<QString, int> m_hits;
 };
 
+// Whole-file helpers: writeFile makes the folder as needed and returns `path`; readFile gives empty on failure.
+QString writeFile(const QString &path, const QByteArray &bytes, bool executable = false);
+QByteArray readFile(const QString &path);
+
 // Runs a program; returns its exit code (-1 when it could not run).
 int run(const QString &program, const QStringList &args, const QString &workDir = {});

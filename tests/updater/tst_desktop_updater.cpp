@@ -14,27 +14,6 @@
 
 using namespace korvana::updater;
 
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-} // namespace
-
 // The updater state against real HTTP, a real signed archive and a real installed tree.
 class TestDesktopUpdater : public QObject {
     Q_OBJECT

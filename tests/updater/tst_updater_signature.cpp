@@ -13,14 +13,6 @@ using namespace korvana::updater;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
 QByteArray withLine(const QByteArray &signature, int index, const QByteArray &line)
 {
     QList<QByteArray> lines = signature.split('\n');
