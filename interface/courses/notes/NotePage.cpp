@@ -91,19 +91,16 @@ QString buildHeadContent(
     const QString &theme, double fontScale, int headerHeight, bool systemDark, const QString &assetBase)
 {
     const NotePalette &p = notePalette(resolveNoteTheme(theme, systemDark));
-    const QList<QPair<const char *, QString>> vars = { { "body", p.body }, { "heading", p.heading },
-        { "caption", p.caption }, { "link", p.link }, { "border", p.border }, { "paper", p.paper }, { "desk", p.desk },
-        { "gray", p.gray }, { "teal", p.teal }, { "lime", p.lime }, { "yellow", p.yellow }, { "magenta", p.magenta },
-        { "purple", p.purple }, { "bg-gray", p.bgGray }, { "bg-teal", p.bgTeal }, { "bg-lime", p.bgLime },
-        { "bg-yellow", p.bgYellow }, { "bg-magenta", p.bgMagenta }, { "bg-purple", p.bgPurple },
-        { "code-bg", p.codeBg }, { "code-text", p.codeText }, { "quote-border", p.quoteBorder },
-        { "quote-bg", p.quoteBg }, { "table-border", p.tableBorder }, { "table-header-bg", p.tableHeaderBg },
-        { "table-body-bg", p.tableBodyBg } };
     QString style = QStringLiteral(":root {\n  --font-scale: %1;\n  --header-height: %2px;\n")
                         .arg(QString::number(fontScale, 'g', 6))
                         .arg(headerHeight);
-    for (const auto &v : vars)
-        style += QStringLiteral("  --color-%1: %2;\n").arg(QLatin1String(v.first), v.second);
+    for (const auto &[key, colour] : notePaletteColours(p)) {
+        // Member names in CSS spelling: "tableHeaderBg" -> "table-header-bg".
+        QString name;
+        for (const QChar c : key)
+            name += c.isUpper() ? QString(u'-') + c.toLower() : QString(c);
+        style += QStringLiteral("  --color-%1: %2;\n").arg(name, colour);
+    }
     style += QStringLiteral("}\n");
     const QString base = assetBase.endsWith(u'/') ? assetBase : assetBase + u'/';
     return QStringLiteral("<style id=\"korvana-style\">\n") + style + noteBaseStyleSheet()

@@ -74,21 +74,32 @@ const NotePalette &notePalette(const QString &resolvedTheme)
     return palettes().first().second;
 }
 
+QList<QPair<QString, QString>> notePaletteColours(const NotePalette &p)
+{
+    static const QList<QPair<const char *, QString NotePalette::*>> members = { { "body", &NotePalette::body },
+        { "heading", &NotePalette::heading }, { "caption", &NotePalette::caption }, { "link", &NotePalette::link },
+        { "border", &NotePalette::border }, { "paper", &NotePalette::paper }, { "desk", &NotePalette::desk },
+        { "gray", &NotePalette::gray }, { "teal", &NotePalette::teal }, { "lime", &NotePalette::lime },
+        { "yellow", &NotePalette::yellow }, { "magenta", &NotePalette::magenta }, { "purple", &NotePalette::purple },
+        { "bgGray", &NotePalette::bgGray }, { "bgTeal", &NotePalette::bgTeal }, { "bgLime", &NotePalette::bgLime },
+        { "bgYellow", &NotePalette::bgYellow }, { "bgMagenta", &NotePalette::bgMagenta },
+        { "bgPurple", &NotePalette::bgPurple }, { "codeBg", &NotePalette::codeBg },
+        { "codeText", &NotePalette::codeText }, { "quoteBorder", &NotePalette::quoteBorder },
+        { "quoteBg", &NotePalette::quoteBg }, { "tableBorder", &NotePalette::tableBorder },
+        { "tableHeaderBg", &NotePalette::tableHeaderBg }, { "tableBodyBg", &NotePalette::tableBodyBg } };
+    QList<QPair<QString, QString>> colours;
+    colours.reserve(members.size());
+    for (const auto &[key, member] : members)
+        colours.append({ QLatin1String(key), p.*member });
+    return colours;
+}
+
 QVariantMap notePaletteToVariant(const NotePalette &p)
 {
-    return { { QStringLiteral("body"), p.body }, { QStringLiteral("heading"), p.heading },
-        { QStringLiteral("caption"), p.caption }, { QStringLiteral("link"), p.link },
-        { QStringLiteral("border"), p.border }, { QStringLiteral("paper"), p.paper },
-        { QStringLiteral("desk"), p.desk }, { QStringLiteral("gray"), p.gray }, { QStringLiteral("teal"), p.teal },
-        { QStringLiteral("lime"), p.lime }, { QStringLiteral("yellow"), p.yellow },
-        { QStringLiteral("magenta"), p.magenta }, { QStringLiteral("purple"), p.purple },
-        { QStringLiteral("bgGray"), p.bgGray }, { QStringLiteral("bgTeal"), p.bgTeal },
-        { QStringLiteral("bgLime"), p.bgLime }, { QStringLiteral("bgYellow"), p.bgYellow },
-        { QStringLiteral("bgMagenta"), p.bgMagenta }, { QStringLiteral("bgPurple"), p.bgPurple },
-        { QStringLiteral("codeBg"), p.codeBg }, { QStringLiteral("codeText"), p.codeText },
-        { QStringLiteral("quoteBorder"), p.quoteBorder }, { QStringLiteral("quoteBg"), p.quoteBg },
-        { QStringLiteral("tableBorder"), p.tableBorder }, { QStringLiteral("tableHeaderBg"), p.tableHeaderBg },
-        { QStringLiteral("tableBodyBg"), p.tableBodyBg } };
+    QVariantMap map;
+    for (const auto &[key, colour] : notePaletteColours(p))
+        map.insert(key, colour);
+    return map;
 }
 
 } // namespace korvana::courses

@@ -20,6 +20,8 @@ const QStringList &notePaletteNames();
 // "system" follows the application's appearance; anything unknown reads as "light".
 QString resolveNoteTheme(const QString &theme, bool systemDark);
 const NotePalette &notePalette(const QString &resolvedTheme);
+// Every colour of a palette in declaration order, keyed by its member name ("body", "bgGray", ...).
+QList<QPair<QString, QString>> notePaletteColours(const NotePalette &palette);
 QVariantMap notePaletteToVariant(const NotePalette &palette);
 
 } // namespace korvana::courses
