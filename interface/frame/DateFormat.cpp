@@ -1,7 +1,6 @@
 #include "DateFormat.h"
 
 #include "BsCalendar.h"
-#include "Clock.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -56,13 +55,10 @@ QDate adDateOf(const QVariant &value)
 
 QString formatTime(const QString &hourMinute)
 {
-    // Today's date only matters where a zone jumps (daylight saving); keep it for that.
-    const QDate today = Clock::instance().now().toLocalTime().date();
     const QTime t = parseClockText(hourMinute, true);
     if (!t.isValid())
         return hourMinute;
-    const QDateTime at(today, QTime(t.hour(), t.minute()));
-    return usEnglish().toString(at.time(), QStringLiteral("h:mm AP"));
+    return usEnglish().toString(t, QStringLiteral("h:mm AP"));
 }
 
 QString formatDate(const QDate &date)

@@ -7,8 +7,7 @@
 
 namespace korvana::frame {
 
-// "17:07" -> "5:07 PM" (US English, today's date through the program clock). Unreadable text is
-// returned as it is.
+// "17:07" -> "5:07 PM" (US English; seconds are dropped). Unreadable text is returned as it is.
 QString formatTime(const QString &hourMinute);
 // US English long weekday, month and day: "Friday, July 4".
 QString formatDate(const QDate &date);
