@@ -48,9 +48,7 @@ QJsonObject firstRow(const QJsonValue &value)
 QCoro::Task<QJsonValue> fetchUserPreferences(QString userId)
 {
     const PostgrestResponse res = co_await selectedCategoriesCall(userId).exec();
-    if (res.error)
-        throw *res.error;
-    co_return preferencesRecord(res.value());
+    co_return preferencesRecord(res.value()); // value() throws the call's error
 }
 
 QueryOptions userPreferencesQuery(const QString &userId)
@@ -65,8 +63,6 @@ QueryOptions userPreferencesQuery(const QString &userId)
 QCoro::Task<QJsonObject> upsertUserPreference(std::optional<QString> theme, std::optional<QString> language)
 {
     const PostgrestResponse res = co_await upsertCall(theme, language).exec();
-    if (res.error)
-        throw *res.error;
     co_return firstRow(res.value());
 }
 
