@@ -1,11 +1,11 @@
 #include "OAuthHost.h"
 
 #include "Clock.h"
+#include "MainWindow.h"
 #include "OAuthHttp.h"
 #include "OAuthListener.h"
 
 #include <QGuiApplication>
-#include <QWindow>
 
 namespace korvana::oauth {
 
@@ -118,24 +118,11 @@ int OAuthHost::runningListeners() const
 
 void OAuthHost::raiseMainWindow()
 {
+    // A process without a GUI application object (some tests) has no windows to look through.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    QWindow *target = nullptr;
-    for (QWindow *w : QGuiApplication::topLevelWindows()) {
-        if (w->objectName() == QLatin1String("main")) {
-            target = w;
-            break;
-        }
-        if (!target && w->isVisible())
-            target = w;
-    }
-    if (!target)
-        return;
-    if (target->windowStates() & Qt::WindowMinimized)
-        target->setWindowStates(target->windowStates() & ~Qt::WindowMinimized);
-    target->show();
-    target->raise();
-    target->requestActivate();
+    QString ignored; // no main window yet: nothing to bring forward
+    host::showMainWindow(&ignored);
 }
 
 } // namespace korvana::oauth
