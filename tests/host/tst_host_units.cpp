@@ -9,20 +9,13 @@
 #include "Log.h"
 #include "Redact.h"
 #include "SingleInstance.h"
+#include "UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 
 using namespace korvana;
 using namespace korvana::host;
-
-class Opened : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestHostUnits : public QObject {
     Q_OBJECT
@@ -226,7 +219,7 @@ private slots:
 
     void externalOpening()
     {
-        Opened opened;
+        test::UrlRecorder opened;
         for (const char *scheme : { "https", "mailto" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &opened, "open");
         ExternalLinks links(QStringLiteral("+977 980-0000000"));
@@ -253,7 +246,7 @@ private slots:
         QVERIFY(!links.makePhoneCall());
         QCOMPARE(failures.size(), 1);
         QCOMPARE(failures.first().first().toString(), QStringLiteral("Could not open the dialer. Please try again."));
-        Opened dialer;
+        test::UrlRecorder dialer;
         QDesktopServices::setUrlHandler(QStringLiteral("tel"), &dialer, "open");
         QVERIFY(links.makePhoneCall());
         QCOMPARE(dialer.urls.first().toString(QUrl::FullyEncoded), QStringLiteral("tel:+977%20980-0000000"));

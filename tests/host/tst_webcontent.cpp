@@ -4,6 +4,7 @@
 
 #include "AppConfig.h"
 #include "ExternalLinks.h"
+#include "UrlRecorder.h"
 #include "WebContent.h"
 
 #include <QDesktopServices>
@@ -67,14 +68,6 @@ bool load(QWebEnginePage &page, const QUrl &url)
 }
 
 } // namespace
-
-class Opened : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestWebContent : public QObject {
     Q_OBJECT
@@ -280,7 +273,7 @@ private slots:
     }
 
 private:
-    Opened m_opened;
+    korvana::test::UrlRecorder m_opened;
     QWebEngineProfile *m_profile = nullptr;
     AssetServer *m_server = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "SecretStore.h"
 #include "SupabaseClient.h"
 #include "Toasts.h"
+#include "UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
@@ -23,20 +24,11 @@ using namespace korvana;
 using korvana::test::BackendHarness;
 using korvana::test::LocalService;
 
-// Stands in for the system browser: QDesktopServices hands it the address the program opens.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void openUrl(const QUrl &url) { opened.append(url); }
-};
-
 class TestGoogleSignIn : public QObject {
     Q_OBJECT
 
     BackendHarness m_h;
-    BrowserStandIn m_browser;
+    test::UrlRecorder m_browser; // the system browser
     QNetworkAccessManager m_nam;
 
     QNetworkReply *fetch(const QNetworkRequest &request, const QByteArray &postBody = {})
@@ -67,8 +59,8 @@ private slots:
     {
         QString error;
         QVERIFY2(m_h.start(&error), qPrintable(error));
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "openUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "openUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
     }
 
     void cleanupTestCase()
@@ -78,7 +70,7 @@ private slots:
         SupabaseClient::setInstance(nullptr);
     }
 
-    void init() { m_browser.opened.clear(); }
+    void init() { m_browser.urls.clear(); }
 
     void signsInThroughTheBrowser()
     {
@@ -90,16 +82,16 @@ private slots:
         QSignalSpy events(&m_h.client->auth(), &AuthClient::authStateChange);
 
         signIn.signIn();
-        QCOMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.urls.size(), 1);
         QVERIFY(signIn.isContinuingInBrowser());
         QVERIFY(!signIn.isLoading());
         QCOMPARE(signIn.buttonText(), QStringLiteral("Log in with Google"));
         // A second press while the first waits starts afresh rather than stacking listeners.
         signIn.signIn();
-        QCOMPARE(m_browser.opened.size(), 2);
+        QCOMPARE(m_browser.urls.size(), 2);
         QTRY_COMPARE(host.runningListeners(), 1);
 
-        const QUrl authorize = m_browser.opened.last();
+        const QUrl authorize = m_browser.urls.last();
         const QUrlQuery query(authorize);
         QCOMPARE(authorize.path(), QStringLiteral("/auth/v1/authorize"));
         QCOMPARE(query.queryItemValue("provider"), QStringLiteral("google"));
@@ -142,7 +134,7 @@ private slots:
 
         signIn.signIn();
         QVERIFY(signIn.isContinuingInBrowser());
-        const QByteArray answer = completeInBrowser(m_browser.opened.last(), test::chooserCancel());
+        const QByteArray answer = completeInBrowser(m_browser.urls.last(), test::chooserCancel());
         QCOMPARE(answer, oauth::http::signingInPage());
 
         QTRY_VERIFY(!signIn.isContinuingInBrowser());
