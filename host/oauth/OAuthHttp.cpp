@@ -34,6 +34,8 @@ QString redirectUrl(quint16 port, const QString &state)
     return QStringLiteral("http://127.0.0.1:%1/auth/callback?state=%2").arg(port).arg(state);
 }
 
+// Not QByteArray::fromPercentEncoding (Qt 6.4 turns a "%" without two hex digits into a stray byte), nor
+// QUrlQuery (it decodes keys as well, and its queryItemValue keeps the first of repeated keys, not the last).
 QString percentDecode(QByteArrayView text)
 {
     QByteArray out;
