@@ -58,9 +58,8 @@ QString GoogleSignIn::buttonText() const
 
 void GoogleSignIn::signIn()
 {
-    if (m_running || !m_host)
+    if (m_loading || !m_host)
         return;
-    m_running = true;
     m_loading = true;
     emit changed();
     sentry::addBreadcrumb(QStringLiteral("Google Sign-In initiated"), QStringLiteral("auth.google"));
@@ -88,7 +87,6 @@ void GoogleSignIn::signIn()
             m_deadline->start();
         }
     }
-    m_running = false;
     m_loading = false;
     emit changed();
 }

@@ -49,7 +49,6 @@ private:
 
     QPointer<oauth::OAuthHost> m_host;
     ClockTimer *m_deadline = nullptr;
-    bool m_running = false;
     bool m_loading = false;
     bool m_inBrowser = false;
 };
