@@ -3,6 +3,7 @@
 #include "CoroSafe.h"
 #include "ErrorReporter.h"
 #include "HttpTransport.h"
+#include "JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,8 +44,7 @@ QCoro::Task<ApiResult> ApiClient::request(QByteArray method, QUrl url, QJsonValu
     }
     if (body.isObject() || body.isArray()) {
         req.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-        req.body = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                                   : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+        req.body = json::compact(body);
     }
     const HttpResponse res = co_await http().send(req);
     ApiResult out;

@@ -1,6 +1,6 @@
 #include "BackendError.h"
 
-#include <QJsonDocument>
+#include "JsonText.h"
 
 namespace korvana {
 
@@ -18,7 +18,7 @@ static QString textOf(const QJsonValue &v)
     if (v.isDouble())
         return QString::number(v.toDouble());
     if (v.isObject() || v.isArray())
-        return QString::fromUtf8(QJsonDocument::fromVariant(v.toVariant()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(json::compact(v));
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "LocalStore.h"
 
+#include "JsonText.h"
 #include "Log.h"
 
 #include <korvana/buildinfo.h>
@@ -7,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -144,17 +143,14 @@ QJsonValue LocalStore::getItem(const QString &key) const
     const QString text = getString(key);
     if (text.isNull())
         return QJsonValue::Null;
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &err);
-    if (err.error != QJsonParseError::NoError || doc.array().size() != 1)
-        return QJsonValue::Null;
-    return doc.array().at(0);
+    bool ok = false;
+    const QJsonValue v = json::parse(text.toUtf8(), &ok);
+    return ok ? v : QJsonValue(QJsonValue::Null);
 }
 
 bool LocalStore::setItem(const QString &key, const QJsonValue &value)
 {
-    const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
-    return setString(key, QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
+    return setString(key, QString::fromUtf8(json::compact(value)));
 }
 
 bool LocalStore::setNumber(const QString &key, double value)

@@ -1,11 +1,10 @@
 #include "Log.h"
 
 #include "Clock.h"
+#include "JsonText.h"
 #include "Redact.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 
@@ -27,9 +26,8 @@ QString jsonText(const QJsonValue &v)
     case QJsonValue::String:
         return v.toString();
     case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
     case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(json::compact(v));
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:

@@ -1,5 +1,6 @@
 #include "PostgrestBuilder.h"
 
+#include "JsonText.h"
 #include "SupabaseClient.h"
 
 #include <QJsonDocument>
@@ -67,19 +68,14 @@ QString cleanColumns(const QString &columns)
     return out;
 }
 
-QJsonValue parseJson(const QByteArray &body, bool *ok)
+QJsonValue parseJson(const QByteArray &body)
 {
-    *ok = true;
     if (body.trimmed().isEmpty())
         return QJsonValue::Null;
-    QJsonParseError err;
-    // Wrapping in a list also accepts scalar answers (a procedure returning text or a number).
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
-        *ok = false;
-        return QJsonValue(QString::fromUtf8(body));
-    }
-    return doc.array().at(0);
+    // Scalar answers too (a procedure returning text or a number); what is not JSON stays text.
+    bool ok = false;
+    const QJsonValue v = json::parse(body, &ok);
+    return ok ? v : QJsonValue(QString::fromUtf8(body));
 }
 } // namespace
 
@@ -132,8 +128,7 @@ PostgrestBuilder &PostgrestBuilder::select(const QString &columns, Count count, 
 PostgrestBuilder &PostgrestBuilder::insert(const QJsonValue &rows)
 {
     m_method = "POST";
-    m_body = rows.isArray() ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
-                            : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
+    m_body = json::compact(rows);
     m_hasBody = true;
     return *this;
 }
@@ -176,9 +171,8 @@ QString PostgrestBuilder::plainValue(const QJsonValue &v)
         return QString::number(d, 'g', 17);
     }
     case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(json::compact(v));
     default:
         return QStringLiteral("null");
     }
@@ -390,8 +384,7 @@ static QCoro::Task<PostgrestResponse> execRequest(HttpRequest req, bool maybeSin
         out.error = e;
         co_return out;
     }
-    bool ok = true;
-    out.data = req.method == "HEAD" ? QJsonValue::Null : parseJson(res.body, &ok);
+    out.data = req.method == "HEAD" ? QJsonValue::Null : parseJson(res.body);
     if (maybeSingle && req.method == "GET" && out.data.isArray()) {
         const QJsonArray rows = out.data.toArray();
         if (rows.size() > 1) {

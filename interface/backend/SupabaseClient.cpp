@@ -1,6 +1,7 @@
 #include "SupabaseClient.h"
 
 #include "AppVisibility.h"
+#include "JsonText.h"
 #include "LocalStore.h"
 #include "SecretStore.h"
 
@@ -143,8 +144,7 @@ HttpRequest FunctionsApi::invokeRequest(const QString &name, const QJsonValue &b
     r.retryTransient = false;
     if (body.isObject() || body.isArray()) {
         r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-        r.body = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                                 : QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+        r.body = json::compact(body);
     } else if (body.isString()) {
         r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
         r.body = body.toString().toUtf8();

@@ -1,6 +1,7 @@
 #include "Toasts.h"
 
 #include "Clock.h"
+#include "JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,7 @@ QString valueText(const QJsonValue &v)
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
-        return QJsonDocument(QJsonArray { v }).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        return QString::fromUtf8(json::compact(v));
     case QJsonValue::Null:
         return QStringLiteral("null");
     case QJsonValue::Undefined:
