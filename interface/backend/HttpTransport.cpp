@@ -64,8 +64,6 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
 QCoro::Task<HttpResponse> HttpTransport::sendOnce(const HttpRequest &request)
 {
-    if (onSend)
-        onSend(request);
     emit requestSent(request.method, request.url);
 
     QNetworkRequest req(request.url);

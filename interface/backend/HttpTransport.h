@@ -55,10 +55,8 @@ public:
     static int retryDelayMs(int attempt); // 1000, 2000, 4000, ... capped at 30 000
     static bool isRetryable(const QByteArray &method, int status);
 
-    // Observes every request that leaves (tests count attempts).
-    std::function<void(const HttpRequest &)> onSend;
-
 signals:
+    // Every request that leaves, retries included (tests count attempts).
     void requestSent(const QByteArray &method, const QUrl &url);
 
 private:
