@@ -152,11 +152,12 @@ HttpRequest FunctionsApi::invokeRequest(const QString &name, const QJsonValue &b
     return r;
 }
 
-static QCoro::Task<FunctionResult> runInvoke(SupabaseClient *client, HttpRequest req)
+static QCoro::Task<FunctionResult> runInvoke(
+    SupabaseClient *client, FunctionsApi api, QString name, QJsonValue body, QByteArray method)
 {
+    // The request is made after the session wait so it carries the refreshed token.
     co_await client->auth().getSession();
-    req.headers = client->authHeaders() + req.headers.mid(2);
-    const HttpResponse res = co_await http().send(req);
+    const HttpResponse res = co_await http().send(api.invokeRequest(name, body, method));
     FunctionResult out;
     if (res.status == 0) {
         out.error = BackendError(
@@ -182,7 +183,7 @@ static QCoro::Task<FunctionResult> runInvoke(SupabaseClient *client, HttpRequest
 QCoro::Task<FunctionResult> FunctionsApi::invoke(
     const QString &name, const QJsonValue &body, const QByteArray &method) const
 {
-    return runInvoke(m_client, invokeRequest(name, body, method));
+    return runInvoke(m_client, *this, name, body, method);
 }
 
 } // namespace korvana
