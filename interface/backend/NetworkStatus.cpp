@@ -33,15 +33,9 @@ bool NetworkState::isConnected() const
 
 bool NetworkState::isReachable() const
 {
-    if (m_override)
-        return *m_override;
-    if (!m_real)
-        return true;
-    const auto r = QNetworkInformation::instance()->reachability();
-    // A machine that only reaches its local network still reaches a service on this machine or the LAN;
-    // only "disconnected" and "unknown" count as offline.
-    return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site
-        || r == QNetworkInformation::Reachability::Local;
+    // The same reading: a machine that only reaches its local network still reaches a service on this
+    // machine or the LAN, so only "disconnected" and "unknown" count as offline.
+    return isConnected();
 }
 
 void NetworkState::setOverride(std::optional<bool> online)

@@ -3,7 +3,7 @@
 // Network state. NetworkState reads QNetworkInformation (reachability) where a backend exists and
 // reports "connected" otherwise. NetworkStatusManager turns changes into toasts and refetches.
 //
-//   networkState().isReachable();  connect(&networkState(), &NetworkState::reachableChanged, ...)
+//   networkState().isReachable();  connect(&networkState(), &NetworkState::changed, ...)
 //   networkState().setOverride(false);   // tests: pretend the network went away
 
 #include <QObject>
