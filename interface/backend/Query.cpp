@@ -27,20 +27,9 @@ void Query::attach(bool mount)
     emit changed();
     if (!mount || !m_options.enabled)
         return;
-    bool fetch = !e->hasData();
-    if (!fetch) {
-        switch (m_options.refetchOnMount) {
-        case QueryOptions::OnMount::Always:
-            fetch = true;
-            break;
-        case QueryOptions::OnMount::IfStale:
-            fetch = e->isStaleFor(m_options.staleTime);
-            break;
-        case QueryOptions::OnMount::Never:
-            fetch = !e->hasData();
-            break;
-        }
-    }
+    // Without data every mount fetches; with data the mount rule decides.
+    const bool fetch = !e->hasData() || m_options.refetchOnMount == QueryOptions::OnMount::Always
+        || (m_options.refetchOnMount == QueryOptions::OnMount::IfStale && e->isStaleFor(m_options.staleTime));
     if (fetch)
         e->fetch();
 }
