@@ -341,8 +341,7 @@ QCoro::Task<UserResult> AuthClient::getUser()
     }
     HttpRequest req;
     req.url = m_client->endpoint(QString::fromUtf8("/auth/v1/user"));
-    req.headers = detail::headers(
-        "apikey", m_client->anonKey().toUtf8(), "Authorization", "Bearer " + s.session.accessToken.toUtf8());
+    req.headers = m_client->authHeaders(); // the session just confirmed
     const HttpResponse res = co_await http().send(req);
     if (!res.ok()) {
         out.error = errorOf(res);
@@ -365,8 +364,7 @@ QCoro::Task<std::optional<BackendError>> AuthClient::signOut()
         QUrl url = m_client->endpoint(QString::fromUtf8("/auth/v1/logout"));
         url.setQuery(QString::fromUtf8("scope=global"));
         req.url = url;
-        req.headers
-            = detail::headers("apikey", m_client->anonKey().toUtf8(), "Authorization", "Bearer " + token.toUtf8());
+        req.headers = m_client->authHeaders();
         const HttpResponse res = co_await http().send(req);
         if (!self)
             co_return std::nullopt;
