@@ -9,8 +9,6 @@ namespace korvana::service {
 
 namespace {
 
-const Identity kService { "service_role", R"({"role":"service_role"})" };
-
 // Auth errors carry the auth service's own shape; "msg" is what clients show.
 struct AuthFailure {
     int status;
@@ -27,7 +25,7 @@ void sendAuthFailure(http::Response &res, const AuthFailure &f)
     o["msg"] = QString::fromStdString(f.message);
     o["error"] = QString::fromStdString(f.error);
     o["error_description"] = QString::fromStdString(f.message);
-    sendJson(res, f.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+    sendJson(res, f.status, o);
 }
 
 QJsonObject bodyObject(const http::Request &req)
@@ -117,7 +115,7 @@ bool Gateway::redirectAllowed(const std::string &url) const
 
 QJsonObject Gateway::userJson(const std::string &userId)
 {
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         {
             { R"(SELECT json_build_object('id', id, 'aud', 'authenticated', 'role', 'authenticated', 'email', email,
                  'email_confirmed_at', email_confirmed_at, 'phone', '', 'confirmed_at', email_confirmed_at,
@@ -164,7 +162,7 @@ static QJsonObject sessionJson(const QJsonObject &user, const std::string &sessi
 QJsonObject Gateway::issueSession(const std::string &userId)
 {
     const std::string refresh = crypto::randomToken(24);
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         {
             { R"(WITH s AS (INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id),
                   t AS (INSERT INTO auth.refresh_tokens (token_hash, session_id) SELECT $2, id FROM s RETURNING session_id),
@@ -188,7 +186,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             const std::string email = body.value("email").toString().trimmed().toLower().toStdString();
             const std::string password = body.value("password").toString().toStdString();
             const Outcome out = db_->run(
-                kService, { { "SELECT id, encrypted_password FROM auth.users WHERE email = $1", { email } } });
+                kServiceRole, { { "SELECT id, encrypted_password FROM auth.users WHERE email = $1", { email } } });
             if (!out.ok())
                 raise(*out.error, Caller {});
             // Hash even for unknown accounts so timing does not tell which e-mails exist.
@@ -197,8 +195,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             const bool valid = crypto::verifyPassword(known ? out.results[0].text(0, 1) : dummy, password) && known;
             if (!valid)
                 throw AuthFailure { 400, "invalid_credentials", "Invalid login credentials" };
-            sendJson(res, 200,
-                QJsonDocument(issueSession(out.results[0].text())).toJson(QJsonDocument::Compact).toStdString());
+            sendJson(res, 200, issueSession(out.results[0].text()));
             return;
         }
         if (grant == "refresh_token") {
@@ -207,7 +204,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
                 throw AuthFailure { 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found" };
             const std::string hash = crypto::sha256Hex(token);
             const std::string fresh = crypto::randomToken(24);
-            Outcome out = db_->run(kService,
+            Outcome out = db_->run(kServiceRole,
                 { { R"(WITH old AS (
                          UPDATE auth.refresh_tokens r SET revoked = true FROM auth.sessions s
                          WHERE r.token_hash = $1 AND NOT r.revoked AND s.id = r.session_id AND s.revoked_at IS NULL
@@ -220,7 +217,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
                 raise(*out.error, Caller {});
             if (out.results[0].empty()) {
                 // A rotated token used again means it leaked: end the whole family.
-                out = db_->run(kService,
+                out = db_->run(kServiceRole,
                     { { R"(WITH hit AS (SELECT session_id FROM auth.refresh_tokens WHERE token_hash = $1 AND revoked),
                               s AS (UPDATE auth.sessions SET revoked_at = coalesce(revoked_at, now())
                                     WHERE id IN (SELECT session_id FROM hit) RETURNING id),
@@ -234,7 +231,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             }
             const QJsonObject session = sessionJson(userJson(out.results[0].text(0, 1)), out.results[0].text(0, 0),
                 fresh, secret_, jwtExpiry_, "http://127.0.0.1:" + std::to_string(port_) + "/auth/v1");
-            sendJson(res, 200, QJsonDocument(session).toJson(QJsonDocument::Compact).toStdString());
+            sendJson(res, 200, session);
             return;
         }
         if (grant == "pkce") {
@@ -243,7 +240,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             if (code.empty() || verifier.empty())
                 throw AuthFailure { 400, "validation_failed",
                     "invalid request: both auth code and code verifier should be non-empty", "invalid_request" };
-            const Outcome out = db_->run(kService,
+            const Outcome out = db_->run(kServiceRole,
                 { { R"(UPDATE auth.flow_state SET used_at = now()
                      WHERE code_hash = $1 AND used_at IS NULL AND created_at > now() - interval '5 minutes'
                      RETURNING user_id, code_challenge, code_challenge_method)",
@@ -258,8 +255,7 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             if (!crypto::constantTimeEqual(computed, challenge))
                 throw AuthFailure { 403, "bad_code_verifier",
                     "code challenge does not match previously saved code verifier" };
-            sendJson(res, 200,
-                QJsonDocument(issueSession(out.results[0].text(0, 0))).toJson(QJsonDocument::Compact).toStdString());
+            sendJson(res, 200, issueSession(out.results[0].text(0, 0)));
             return;
         }
         throw AuthFailure { 400, "unsupported_grant_type", "unsupported_grant_type", "unsupported_grant_type" };
@@ -281,7 +277,7 @@ void Gateway::authUser(const http::Request &req, http::Response &res)
         sendAuthFailure(res, { 403, "user_not_found", "User from sub claim in JWT does not exist", "forbidden" });
         return;
     }
-    sendJson(res, 200, QJsonDocument(user).toJson(QJsonDocument::Compact).toStdString());
+    sendJson(res, 200, user);
 }
 
 void Gateway::authLogout(const http::Request &req, http::Response &res)
@@ -309,7 +305,7 @@ void Gateway::authLogout(const http::Request &req, http::Response &res)
         res.status = 204;
         return;
     }
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         { { "WITH s AS (UPDATE auth.sessions SET revoked_at = now() WHERE revoked_at IS NULL AND " + where
                 + " RETURNING id) UPDATE auth.refresh_tokens SET revoked = true WHERE session_id IN (SELECT id FROM s)",
             params } });
@@ -373,7 +369,7 @@ void Gateway::authAuthorize(const http::Request &req, http::Response &res)
         page(400, "Sign-in failed", "<h1>Sign-in failed</h1><p>Unsupported code challenge method.</p>");
         return;
     }
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         { { R"(SELECT id::text, email, coalesce(raw_user_meta_data ->> 'full_name', email)
              FROM auth.users WHERE provider = 'google' ORDER BY email)",
             {} } });
@@ -412,8 +408,8 @@ void Gateway::authChoose(const http::Request &req, http::Response &res)
             303);
         return;
     }
-    const Outcome user = db_->run(
-        kService, { { "SELECT id::text FROM auth.users WHERE id::text = $1 AND provider = 'google'", { account } } });
+    const Outcome user = db_->run(kServiceRole,
+        { { "SELECT id::text FROM auth.users WHERE id::text = $1 AND provider = 'google'", { account } } });
     if (!user.ok())
         raise(*user.error, Caller {});
     if (user.results[0].empty()) {
@@ -432,7 +428,7 @@ void Gateway::authChoose(const http::Request &req, http::Response &res)
         return;
     }
     const std::string code = crypto::randomToken(24);
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         { { R"(INSERT INTO auth.flow_state (code_hash, user_id, code_challenge, code_challenge_method, redirect_to)
              VALUES ($1, $2::uuid, $3, $4, $5))",
             { crypto::sha256Hex(code), account, challenge, method == "plain" ? "plain" : "s256", redirect } } });

@@ -27,6 +27,11 @@ void sendJson(http::Response &res, int status, const std::string &body)
     res.setContent(body, "application/json; charset=utf-8");
 }
 
+void sendJson(http::Response &res, int status, const QJsonObject &body)
+{
+    sendJson(res, status, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString());
+}
+
 void sendError(http::Response &res, const ApiError &e)
 {
     QJsonObject o;
@@ -34,7 +39,7 @@ void sendError(http::Response &res, const ApiError &e)
     o["message"] = QString::fromStdString(e.message);
     o["details"] = e.details.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(e.details));
     o["hint"] = e.hint.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(e.hint));
-    sendJson(res, e.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+    sendJson(res, e.status, o);
 }
 
 std::string Gateway::anonKeyFor(const std::string &secret)
@@ -286,7 +291,7 @@ void Gateway::raise(const DbError &e, const Caller &caller) const
     throw ApiError(statusFor(e.sqlstate, caller.authenticated()), e.sqlstate, e.message, e.detail, e.hint);
 }
 
-Gateway::Handler Gateway::guarded(Handler h)
+http::Handler Gateway::guarded(http::Handler h)
 {
     return [h](const http::Request &req, http::Response &res) {
         try {

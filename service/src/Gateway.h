@@ -16,6 +16,9 @@
 
 namespace korvana::service {
 
+// The service's own reads and writes (auth and storage bookkeeping), above row-level security.
+inline const Identity kServiceRole { "service_role", R"({"role":"service_role"})" };
+
 // Who a request speaks for, from its apikey and bearer token.
 struct Caller {
     Identity identity;
@@ -42,8 +45,7 @@ public:
 
 private:
     void routes();
-    using Handler = std::function<void(const http::Request &, http::Response &)>;
-    Handler guarded(Handler h);
+    http::Handler guarded(http::Handler h);
 
     Caller authenticate(const http::Request &req, bool requireApiKey = true) const;
     // refresh: reload unless reloaded in the last 500 ms; `missing` names an object the caller did not
@@ -93,6 +95,7 @@ private:
 };
 
 void sendJson(http::Response &res, int status, const std::string &body);
+void sendJson(http::Response &res, int status, const QJsonObject &body);
 void sendError(http::Response &res, const ApiError &e);
 qint64 nowSeconds();
 

@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
@@ -25,25 +24,20 @@ using tcp = asio::ip::tcp;
 
 namespace korvana::service::http {
 
+// Beast of this Boost speaks boost::string_view.
+static beast::string_view view(std::string_view s)
+{
+    return { s.data(), s.size() };
+}
+
 bool NoCaseLess::operator()(std::string_view a, std::string_view b) const
 {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
+    return beast::iless()(view(a), view(b));
 }
 
 static bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    NoCaseLess less;
-    const std::string_view head = text.substr(0, prefix.size());
-    return !less(head, prefix) && !less(prefix, head);
+    return text.size() >= prefix.size() && beast::iequals(view(text.substr(0, prefix.size())), view(prefix));
 }
 
 static std::string_view trimmed(std::string_view s)
@@ -164,11 +158,9 @@ bool Request::formParts(std::vector<FormPart> *parts) const
             if (colon != std::string_view::npos) {
                 const std::string_view name = trimmed(line.substr(0, colon));
                 const std::string_view value = trimmed(line.substr(colon + 1));
-                NoCaseLess less;
-                auto same = [&less](std::string_view x, std::string_view y) { return !less(x, y) && !less(y, x); };
-                if (same(name, "Content-Type")) {
+                if (beast::iequals(view(name), "Content-Type")) {
                     part.contentType = std::string(value);
-                } else if (same(name, "Content-Disposition")) {
+                } else if (beast::iequals(view(name), "Content-Disposition")) {
                     const auto dispo = headerAttributes(value);
                     if (const auto n = dispo.find("name"); n != dispo.end())
                         part.name = n->second;

@@ -14,8 +14,6 @@ namespace korvana::service {
 
 namespace {
 
-const Identity kService { "service_role", R"({"role":"service_role"})" };
-
 struct StorageFailure {
     int status;
     std::string error;
@@ -28,7 +26,7 @@ void sendStorageFailure(http::Response &res, const StorageFailure &f)
     o["statusCode"] = QString::number(f.status);
     o["error"] = QString::fromStdString(f.error);
     o["message"] = QString::fromStdString(f.message);
-    sendJson(res, f.status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+    sendJson(res, f.status, o);
 }
 
 bool knownBucket(const std::string &bucket)
@@ -102,7 +100,7 @@ void Gateway::storageUpload(const http::Request &req, http::Response &res)
         if (!caller.authenticated())
             throw StorageFailure { 403, "Unauthorized", "new row violates row-level security policy" };
         const Outcome roleOut
-            = db_->run(kService, { { "SELECT role FROM public.\"user\" WHERE id = $1::uuid", { caller.userId } } });
+            = db_->run(kServiceRole, { { "SELECT role FROM public.\"user\" WHERE id = $1::uuid", { caller.userId } } });
         const bool admin = roleOut.ok() && !roleOut.results[0].empty() && roleOut.results[0].text() == "admin";
         // Public images are the operator's; payment proofs go under screenshots/<own user id>_…
         if (!admin && (bucket != "payment" || key.rfind("screenshots/" + caller.userId + "_", 0) != 0))
@@ -128,7 +126,7 @@ void Gateway::storageUpload(const http::Request &req, http::Response &res)
         const bool upsert = req.header("x-upsert") == "true" || req.method == "PUT";
 
         // Record the object first: the row decides who may replace it.
-        const Outcome out = db_->run(kService,
+        const Outcome out = db_->run(kServiceRole,
             { { R"(INSERT INTO storage.objects AS o (bucket_id, name, owner, content_type, size)
                  VALUES ($1, $2, $3::uuid, $4, $5::bigint)
                  ON CONFLICT (bucket_id, name) DO UPDATE
@@ -159,7 +157,7 @@ void Gateway::storageUpload(const http::Request &req, http::Response &res)
         QJsonObject o;
         o["Key"] = QString::fromStdString(bucket + "/" + key);
         o["Id"] = QString::fromStdString(crypto::sha256Hex(bucket + "/" + key).substr(0, 32));
-        sendJson(res, 200, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+        sendJson(res, 200, o);
     } catch (const StorageFailure &f) {
         sendStorageFailure(res, f);
     }
@@ -173,7 +171,7 @@ void Gateway::storageRead(const http::Request &req, http::Response &res, bool pu
         // Public objects are plain image addresses, loaded without headers.
         const Caller caller = publicRead ? Caller {} : authenticate(req);
         const fs::path target = confined(dataDir_, bucket, key);
-        const Outcome out = db_->run(kService,
+        const Outcome out = db_->run(kServiceRole,
             { { R"(SELECT b.public, o.owner::text, o.content_type,
                         EXISTS (SELECT 1 FROM public."user" u WHERE u.id = nullif($3, '')::uuid AND u.role = 'admin')
                  FROM storage.buckets b LEFT JOIN storage.objects o ON o.bucket_id = b.id AND o.name = $2
@@ -207,19 +205,19 @@ void Gateway::deleteAccount(const http::Request &req, http::Response &res)
         QJsonObject o;
         o["error"] = QString::fromStdString(message);
         o["stage"] = QString::fromStdString(stage);
-        sendJson(res, status, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+        sendJson(res, status, o);
     };
     if (!caller.authenticated()) {
         fail(401, "Unauthorized", "auth");
         return;
     }
     Outcome files = db_->run(
-        kService, { { "SELECT bucket_id, name FROM storage.objects WHERE owner = $1::uuid", { caller.userId } } });
+        kServiceRole, { { "SELECT bucket_id, name FROM storage.objects WHERE owner = $1::uuid", { caller.userId } } });
     if (!files.ok()) {
         fail(500, files.error->message, "list_files");
         return;
     }
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         { { "DELETE FROM storage.objects WHERE owner = $1::uuid", { caller.userId } },
             { "DELETE FROM auth.users WHERE id = $1::uuid", { caller.userId } } });
     if (!out.ok()) {
@@ -228,7 +226,7 @@ void Gateway::deleteAccount(const http::Request &req, http::Response &res)
         o["stage"] = "delete_user";
         if (!out.error->detail.empty())
             o["details"] = QString::fromStdString(out.error->detail);
-        sendJson(res, 500, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+        sendJson(res, 500, o);
         return;
     }
     for (const auto &row : files.results[0].values) {
@@ -245,7 +243,7 @@ void Gateway::updateManifest(const http::Request &req, http::Response &res)
 {
     // The host's updater fetches this without headers; a key, when sent, must still be right.
     authenticate(req, false);
-    const Outcome out = db_->run(kService,
+    const Outcome out = db_->run(kServiceRole,
         { { R"(SELECT config_value::text FROM public.system_settings
              WHERE config_key = 'desktop.manifest' AND is_active ORDER BY priority DESC, id DESC LIMIT 1)",
             {} } });
