@@ -144,14 +144,21 @@ bool Gateway::applyMigrations(std::string *error)
         std::sort(files.begin(), files.end());
         for (const auto &file : files) {
             const std::string name = label + "/" + file.filename().string();
-            Outcome seen = adminDb_->admin({ { "SELECT 1 FROM korvana_meta.migrations WHERE name = $1", { name } } });
+            const std::string sql = readFile(file);
+            Outcome seen
+                = adminDb_->admin({ { "SELECT checksum FROM korvana_meta.migrations WHERE name = $1", { name } } });
             if (!seen.ok()) {
                 *error = seen.error->message;
                 return false;
             }
-            if (!seen.results[0].empty())
+            if (!seen.results[0].empty()) {
+                // Applied files are never re-run; an edit to one would otherwise go unnoticed.
+                if (seen.results[0].text() != crypto::sha256Hex(sql))
+                    std::cerr << "korvana-service: " << name
+                              << " changed since it was applied; the database still has the old version"
+                                 " (scripts/service reset rebuilds it)\n";
                 continue;
-            const std::string sql = readFile(file);
+            }
             Outcome applied = adminDb_->script("SELECT pg_advisory_xact_lock(715517);\n" + sql
                 + ";\nINSERT INTO korvana_meta.migrations (name, checksum) VALUES (" + sqlLiteral(name) + ", "
                 + sqlLiteral(crypto::sha256Hex(sql)) + ") ON CONFLICT DO NOTHING");
