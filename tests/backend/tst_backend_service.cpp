@@ -477,19 +477,23 @@ private slots:
         const QString token = AuthProvider::kDesktopPushToken;
         auto count
             = [&] { return m_h.service.sql("select count(*) from public.push_tokens where token = '" + token + "'"); };
-        m_h.service.sql("delete from public.push_tokens");
-        m_h.makeClient();
-        {
+        // A mounted provider, a sign-in and the one registration that follows (the client stays signed in).
+        auto signInRegistersOnce = [&] {
             AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
             QSignalSpy registered(&provider, &AuthProvider::pushTokenRegistered);
             provider.start();
             QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
             QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10000);
-            QCOMPARE(count(), QByteArray("1"));
-            QVERIFY(!wait(deletePushToken(token, m_h.client.get())));
-            QCOMPARE(count(), QByteArray("0"));
-            wait(m_h.client->auth().signOut());
-        }
+        };
+        m_h.service.sql("delete from public.push_tokens");
+        m_h.makeClient();
+        signInRegistersOnce();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(count(), QByteArray("1"));
+        QVERIFY(!wait(deletePushToken(token, m_h.client.get())));
+        QCOMPARE(count(), QByteArray("0"));
+        wait(m_h.client->auth().signOut());
         // Without the procedure the row is written directly.
         const QByteArray def
             = m_h.service.sql("select pg_get_functiondef('public.register_push_token(text)'::regprocedure)");
@@ -497,26 +501,16 @@ private slots:
         // The service reads its catalogue again when it meets an unknown procedure.
         QTest::qWait(600);
         wait(m_h.client->rpc("no_such_procedure").exec());
-        {
-            AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
-            QSignalSpy registered(&provider, &AuthProvider::pushTokenRegistered);
-            provider.start();
-            QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
-            QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10000);
-            QCOMPARE(count(), QByteArray("1"));
-            wait(m_h.client->auth().signOut());
-        }
+        signInRegistersOnce();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(count(), QByteArray("1"));
+        wait(m_h.client->auth().signOut());
         // A refusal by a row rule on that table is tolerated.
         m_h.service.sql(
             "delete from public.push_tokens; revoke insert, update on public.push_tokens from authenticated");
-        {
-            AuthProvider provider(nullptr, m_h.client.get(), m_h.queryClient.get());
-            QSignalSpy registered(&provider, &AuthProvider::pushTokenRegistered);
-            provider.start();
-            QVERIFY(!signIn(m_h.service.adminEmail(), m_h.service.adminPassword()).isNull());
-            QTRY_COMPARE_WITH_TIMEOUT(registered.size(), 1, 10000);
-            QCOMPARE(count(), QByteArray("0"));
-        }
+        signInRegistersOnce();
+        QCOMPARE(count(), QByteArray("0"));
         m_h.service.sql("grant insert, update on public.push_tokens to authenticated");
         m_h.service.sql(QString::fromUtf8(def));
         m_h.service.sql("grant execute on function public.register_push_token(text) to authenticated");
