@@ -1,14 +1,15 @@
 #include "WebAssets.h"
 
-#include <QFile>
-
 namespace korvana::web {
 
-void ensureWebAssetsLinked()
+QString mathJaxBundlePath()
 {
-    // The resources are registered by their own object files; touching one keeps the link honest.
-    static const bool present = QFile::exists(mathJaxBundlePath());
-    Q_UNUSED(present);
+    return QStringLiteral(":/web/mathjax/mathjax-bundle.js");
+}
+
+QString katexBaseUrl()
+{
+    return QStringLiteral("qrc:/web/katex/");
 }
 
 } // namespace korvana::web

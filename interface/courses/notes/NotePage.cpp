@@ -1,6 +1,7 @@
 #include "NotePage.h"
 
 #include "NotePalettes.h"
+#include "WebAssets.h"
 
 #include <QRegularExpression>
 
@@ -8,7 +9,7 @@ namespace korvana::courses {
 
 QString defaultNoteAssetBase()
 {
-    return QStringLiteral("qrc:/web/katex/");
+    return korvana::web::katexBaseUrl();
 }
 
 QString noteViewportMeta()

@@ -1,5 +1,7 @@
 #include "MathJaxRunner.h"
 
+#include "WebAssets.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -35,7 +37,7 @@ MathJaxRunner::~MathJaxRunner()
 
 QString MathJaxRunner::defaultBundlePath()
 {
-    return QStringLiteral(":/web/mathjax/mathjax-bundle.js");
+    return korvana::web::mathJaxBundlePath();
 }
 
 QString MathJaxRunner::devanagariFamily()
