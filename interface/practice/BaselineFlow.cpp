@@ -74,7 +74,6 @@ void BaselineFlow::updatePolish()
     const qreal available = width() > 0 ? width() : std::numeric_limits<qreal>::max();
     qreal y = 0;
     qreal naturalWidth = 0;
-    qreal lineNatural = 0;
     QList<QQuickItem *> line;
     qreal x = 0;
     qreal lastBreakHeight = 0;
@@ -127,7 +126,6 @@ void BaselineFlow::updatePolish()
         child->setX(x);
         line.append(child);
         x += w + m_spacing;
-        lineNatural += w;
         lastBreakHeight = std::max(lastBreakHeight, child->height());
     }
     finishLine();
