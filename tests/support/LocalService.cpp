@@ -73,6 +73,11 @@ QString LocalService::reviewerPassword() const
     return setting(QStringLiteral("password.") + reviewerEmail());
 }
 
+QString LocalService::passwordStudentPassword() const
+{
+    return setting(QStringLiteral("password.") + passwordStudentEmail());
+}
+
 QString LocalService::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);

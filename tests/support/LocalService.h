@@ -23,6 +23,13 @@
 //   studentEmail()/studentId()           a Google account with a finished profile, chosen in the
 //                                         account chooser of /auth/v1/authorize
 //   newStudentEmail()/newStudentId()     a Google account without a profile (onboarding)
+//   startedStudentEmail()/…Id()          a Google account whose profile is not finished
+//   onboardedStudentEmail()/…Id()        a Google account with a finished profile and no interests
+//   enrolledStudentEmail()/…Id()         a Google account with valid enrollments (one expiring within
+//                                         a week, one never expiring, one in a hidden course)
+//   expiredStudentEmail()/…Id()          a Google account whose enrollments are expired, switched off
+//                                         or deleted
+//   passwordStudentEmail()/…Password()   role "student" with a password (password sign-in refuses it)
 //
 // Helpers:
 //   signIn(email, password)   password grant; the session JSON (access_token, refresh_token, user)
@@ -76,6 +83,17 @@ public:
     static QString studentId() { return QStringLiteral("00000000-0000-4000-a000-000000000003"); }
     static QString newStudentEmail() { return QStringLiteral("new.student@korvana.local"); }
     static QString newStudentId() { return QStringLiteral("00000000-0000-4000-a000-000000000004"); }
+    static QString startedStudentEmail() { return QStringLiteral("started.student@korvana.local"); }
+    static QString startedStudentId() { return QStringLiteral("00000000-0000-4000-a000-000000000005"); }
+    static QString onboardedStudentEmail() { return QStringLiteral("onboarded.student@korvana.local"); }
+    static QString onboardedStudentId() { return QStringLiteral("00000000-0000-4000-a000-000000000006"); }
+    static QString enrolledStudentEmail() { return QStringLiteral("enrolled.student@korvana.local"); }
+    static QString enrolledStudentId() { return QStringLiteral("00000000-0000-4000-a000-000000000007"); }
+    static QString expiredStudentEmail() { return QStringLiteral("expired.student@korvana.local"); }
+    static QString expiredStudentId() { return QStringLiteral("00000000-0000-4000-a000-000000000008"); }
+    static QString passwordStudentEmail() { return QStringLiteral("student@korvana.local"); }
+    static QString passwordStudentId() { return QStringLiteral("00000000-0000-4000-a000-000000000009"); }
+    QString passwordStudentPassword() const;
 
     // Password grant against the running service; an empty object on failure.
     QJsonObject signIn(const QString &email, const QString &password) const;
