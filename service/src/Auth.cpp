@@ -79,38 +79,39 @@ std::string withQuery(const std::string &url, const std::string &query)
 
 } // namespace
 
-bool Gateway::redirectAllowed(const std::string &url) const
+std::optional<std::string> Gateway::allowedRedirect(const std::string &raw) const
 {
-    static const std::string loopback = "http://127.0.0.1";
-    if (url.rfind(loopback, 0) == 0) {
-        size_t i = loopback.size();
-        if (i < url.size() && url[i] == ':') {
-            const size_t start = ++i;
-            while (i < url.size() && std::isdigit(static_cast<unsigned char>(url[i])))
-                ++i;
-            if (i == start || i - start > 5 || std::stol(url.substr(start, i - start)) > 65535)
-                return false;
-        }
-        static const std::string path = "/auth/callback";
-        if (url.compare(i, path.size(), path) != 0)
-            return false;
-        i += path.size();
-        return i == url.size() || url[i] == '?' || url[i] == '#';
-    }
+    // The address is parsed and rebuilt, never copied into a header or a page: anything that is not a
+    // plain absolute URL (control characters, blanks, user information) is refused outright.
+    if (raw.empty() || raw.size() > 2048)
+        return std::nullopt;
+    for (const unsigned char c : raw)
+        if (c <= 0x20 || c == 0x7f)
+            return std::nullopt;
+    const QUrl url(QString::fromStdString(raw), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    bool allowed = url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1")
+        && url.path() == QLatin1String("/auth/callback");
     const std::string origins = settings_.get("auth.redirect_origins");
     size_t start = 0;
-    while (start < origins.size()) {
-        size_t comma = origins.find(',', start);
-        std::string o = origins.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        o.erase(0, o.find_first_not_of(' '));
-        o.erase(o.find_last_not_of(' ') + 1);
-        if (!o.empty() && (url == o || url.rfind(o + "/", 0) == 0 || url.rfind(o + "?", 0) == 0))
-            return true;
+    while (!allowed && start < origins.size()) {
+        const size_t comma = origins.find(',', start);
+        const QUrl origin(QString::fromStdString(
+                              origins.substr(start, comma == std::string::npos ? std::string::npos : comma - start))
+                              .trimmed(),
+            QUrl::StrictMode);
+        const QString base = origin.path();
+        allowed = origin.isValid() && !origin.host().isEmpty() && url.scheme() == origin.scheme()
+            && url.host() == origin.host() && url.port() == origin.port()
+            && (base.isEmpty() || url.path() == base || url.path().startsWith(base + QLatin1Char('/')));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
-    return false;
+    if (!allowed)
+        return std::nullopt;
+    return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
 QJsonObject Gateway::userJson(const std::string &userId)
@@ -192,7 +193,19 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             // Hash even for unknown accounts so timing does not tell which e-mails exist.
             static const std::string dummy = crypto::hashPassword("korvana-no-such-account");
             const bool known = !out.results[0].empty() && out.results[0].at(0, 1);
-            const bool valid = crypto::verifyPassword(known ? out.results[0].text(0, 1) : dummy, password) && known;
+            // Bounded concurrency keeps memory bounded however many sign-ins arrive at once.
+            if (!passwordChecks_->try_acquire_for(
+                    std::chrono::seconds(settings_.getInt("auth.password_wait_seconds", 20))))
+                throw AuthFailure { 503, "over_request_rate_limit", "Too many sign-ins at once; try again shortly",
+                    "temporarily_unavailable" };
+            bool valid = false;
+            try {
+                valid = crypto::verifyPassword(known ? out.results[0].text(0, 1) : dummy, password) && known;
+            } catch (...) {
+                passwordChecks_->release();
+                throw;
+            }
+            passwordChecks_->release();
             if (!valid)
                 throw AuthFailure { 400, "invalid_credentials", "Invalid login credentials" };
             sendJson(res, 200, issueSession(out.results[0].text()));
@@ -203,10 +216,11 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             if (token.empty())
                 throw AuthFailure { 400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found" };
             const std::string hash = crypto::sha256Hex(token);
-            const std::string fresh = crypto::randomToken(24);
+            // The next token follows from this one, so concurrent refreshes of one token agree on it.
+            const std::string fresh = crypto::derivedToken(token, secret_);
             Outcome out = db_->run(kServiceRole,
                 { { R"(WITH old AS (
-                         UPDATE auth.refresh_tokens r SET revoked = true FROM auth.sessions s
+                         UPDATE auth.refresh_tokens r SET revoked = true, revoked_at = now() FROM auth.sessions s
                          WHERE r.token_hash = $1 AND NOT r.revoked AND s.id = r.session_id AND s.revoked_at IS NULL
                          RETURNING r.session_id, s.user_id),
                      new AS (INSERT INTO auth.refresh_tokens (token_hash, session_id)
@@ -216,7 +230,21 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             if (!out.ok())
                 raise(*out.error, Caller {});
             if (out.results[0].empty()) {
-                // A rotated token used again means it leaked: end the whole family.
+                // Rotated moments ago (a concurrent refresh, a retried request): answer the same next token
+                // while it is still the live one.
+                out = db_->run(kServiceRole,
+                    { { R"(SELECT r.session_id, s.user_id FROM auth.refresh_tokens r
+                         JOIN auth.sessions s ON s.id = r.session_id AND s.revoked_at IS NULL
+                         JOIN auth.refresh_tokens c ON c.token_hash = $2 AND c.session_id = r.session_id AND NOT c.revoked
+                         WHERE r.token_hash = $1 AND r.revoked
+                           AND r.revoked_at > now() - make_interval(secs => $3::double precision))",
+                        { hash, crypto::sha256Hex(fresh),
+                            std::to_string(settings_.getInt("auth.refresh_reuse_interval_seconds", 10)) } } });
+                if (!out.ok())
+                    raise(*out.error, Caller {});
+            }
+            if (out.results[0].empty()) {
+                // A rotated token used again later means it leaked: end the whole family.
                 out = db_->run(kServiceRole,
                     { { R"(WITH hit AS (SELECT session_id FROM auth.refresh_tokens WHERE token_hash = $1 AND revoked),
                               s AS (UPDATE auth.sessions SET revoked_at = coalesce(revoked_at, now())
@@ -271,6 +299,19 @@ void Gateway::authUser(const http::Request &req, http::Response &res)
         sendAuthFailure(
             res, { 401, "no_authorization", "This endpoint requires a valid Bearer token", "unauthorized" });
         return;
+    }
+    if (!caller.sessionId.empty()) {
+        // A token outlives its session (sign-out everywhere): the auth face answers for the session.
+        const Outcome live = db_->run(kServiceRole,
+            { { "SELECT 1 FROM auth.sessions WHERE id::text = $1 AND user_id = $2::uuid AND revoked_at IS NULL",
+                { caller.sessionId, caller.userId } } });
+        if (!live.ok())
+            raise(*live.error, caller);
+        if (live.results[0].empty()) {
+            sendAuthFailure(
+                res, { 403, "session_not_found", "Session from session_id claim in JWT does not exist", "forbidden" });
+            return;
+        }
     }
     const QJsonObject user = userJson(caller.userId);
     if (user.isEmpty()) {
@@ -361,7 +402,8 @@ void Gateway::authAuthorize(const http::Request &req, http::Response &res)
         page(400, "Sign-in failed", "<h1>Sign-in failed</h1><p>Unsupported provider.</p>");
         return;
     }
-    if (!redirectAllowed(redirect)) {
+    const std::optional<std::string> target = allowedRedirect(redirect);
+    if (!target) {
         page(400, "Sign-in failed", "<h1>Sign-in failed</h1><p>The return address is not allowed.</p>");
         return;
     }
@@ -375,7 +417,7 @@ void Gateway::authAuthorize(const http::Request &req, http::Response &res)
             {} } });
     if (!out.ok())
         raise(*out.error, Caller {});
-    const std::string hidden = "<input type=\"hidden\" name=\"redirect_to\" value=\"" + htmlEscape(redirect)
+    const std::string hidden = "<input type=\"hidden\" name=\"redirect_to\" value=\"" + htmlEscape(*target)
         + "\"><input type=\"hidden\" name=\"code_challenge\" value=\"" + htmlEscape(challenge)
         + "\"><input type=\"hidden\" name=\"code_challenge_method\" value=\"" + htmlEscape(method) + "\">";
     std::string body = "<h1>Choose an account</h1><p><small>to continue to Korvana</small></p>";
@@ -393,14 +435,15 @@ void Gateway::authAuthorize(const http::Request &req, http::Response &res)
 
 void Gateway::authChoose(const http::Request &req, http::Response &res)
 {
-    const std::string redirect = req.param("redirect_to");
     const std::string challenge = req.param("code_challenge");
     const std::string method = req.param("code_challenge_method");
     const std::string account = req.param("account");
-    if (!redirectAllowed(redirect)) {
+    const std::optional<std::string> allowed = allowedRedirect(req.param("redirect_to"));
+    if (!allowed) {
         sendAuthFailure(res, { 400, "validation_failed", "The return address is not allowed.", "invalid_request" });
         return;
     }
+    const std::string &redirect = *allowed;
     if (req.hasParam("cancel") || account.empty()) {
         res.setRedirect(withQuery(redirect,
                             "error=access_denied&error_code=provider_cancelled&error_description="

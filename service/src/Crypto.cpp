@@ -96,6 +96,11 @@ static std::string hmac(const std::string &data, const std::string &secret)
     return mac;
 }
 
+std::string derivedToken(const std::string &input, const std::string &secret)
+{
+    return base64Url(hmac("derived:" + input, secret)).substr(0, 32);
+}
+
 std::string signJwt(const QJsonObject &claims, const std::string &secret)
 {
     const std::string header = base64Url(R"({"alg":"HS256","typ":"JWT"})");
@@ -126,6 +131,9 @@ JwtStatus verifyJwt(const std::string &token, const std::string &secret, qint64 
     const QJsonValue exp = p.object().value("exp");
     if (!exp.isUndefined() && (!exp.isDouble() || exp.toDouble() <= static_cast<double>(nowSeconds)))
         return JwtStatus::Expired;
+    const QJsonValue nbf = p.object().value("nbf");
+    if (!nbf.isUndefined() && (!nbf.isDouble() || nbf.toDouble() > static_cast<double>(nowSeconds)))
+        return JwtStatus::NotYetValid;
     if (claims)
         *claims = p.object();
     return JwtStatus::Valid;

@@ -18,7 +18,11 @@ std::string hashPassword(const std::string &password);
 bool verifyPassword(const std::string &hash, const std::string &password);
 bool constantTimeEqual(const std::string &a, const std::string &b);
 
-enum class JwtStatus { Valid, Malformed, BadSignature, Expired };
+// A token that only the holder of `input` and the secret can compute, the same every time
+// (a rotated refresh token, so that two concurrent refreshes of one token agree on the next).
+std::string derivedToken(const std::string &input, const std::string &secret);
+
+enum class JwtStatus { Valid, Malformed, BadSignature, Expired, NotYetValid };
 
 std::string signJwt(const QJsonObject &claims, const std::string &secret);
 // Checks an HS256 token; on success fills claims.

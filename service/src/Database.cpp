@@ -17,7 +17,8 @@ namespace {
 
 const char *const kPreamble = "korvana_preamble";
 const char *const kPreambleSql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                                 "set_config('statement_timeout', $3, true)";
+                                 "set_config('statement_timeout', $3, true), "
+                                 "set_config('transaction_read_only', $4, true)";
 
 DbError errorFrom(const PGresult *res, PGconn *conn)
 {
@@ -94,13 +95,59 @@ bool stillAlive(PGconn *conn)
     return PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 
+// Waits until libpq has a whole result to hand out; false when the deadline passes first.
+bool awaitResult(PGconn *conn, const std::optional<std::chrono::steady_clock::time_point> &deadline)
+{
+    while (PQisBusy(conn)) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
+                      .count();
+            if (left <= 0)
+                return false;
+            timeout = static_cast<int>(left);
+        }
+        pollfd pfd { PQsocket(conn), POLLIN, 0 };
+        const int r = poll(&pfd, 1, timeout);
+        if (r < 0 && errno != EINTR)
+            return true; // PQconsumeInput reports the broken socket
+        if (r == 0)
+            return false;
+        if (PQconsumeInput(conn) != 1)
+            return true;
+    }
+    return true;
+}
+
+// libpq passes parameters as C strings, so a NUL would silently cut the value short.
+bool holdsNul(const std::vector<Statement> &statements)
+{
+    for (const auto &s : statements)
+        for (const auto &p : s.params)
+            if (p && p->find('\0') != std::string::npos)
+                return true;
+    return false;
+}
+
 } // namespace
 
-Database::Database(std::string conninfo, int maxConnections, int statementTimeoutMs)
+Database::Database(std::string conninfo, int maxConnections, int statementTimeoutMs, int deadlineMs)
     : conninfo_(std::move(conninfo))
     , maxConnections_(maxConnections)
     , statementTimeoutMs_(statementTimeoutMs)
+    , deadlineMs_(deadlineMs)
 {
+    // A server that accepts the socket but never answers must not hold a new connection for ever.
+    if (deadlineMs_ > 0 && conninfo_.find("connect_timeout") == std::string::npos)
+        conninfo_ += " connect_timeout=" + std::to_string(std::max(2, (deadlineMs_ + 999) / 1000));
+}
+
+Database::Deadline Database::deadlineIn(int ms) const
+{
+    if (ms <= 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 Database::~Database()
@@ -109,7 +156,7 @@ Database::~Database()
         PQfinish(c);
 }
 
-PGconn *Database::acquire(std::string *error)
+PGconn *Database::acquire(std::string *error, const Deadline &deadline)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -128,9 +175,11 @@ PGconn *Database::acquire(std::string *error)
             PGconn *c = PQconnectdb(conninfo_.c_str());
             if (PQstatus(c) == CONNECTION_OK) {
                 // The per-request preamble is the same every time: parse and plan it once per connection.
-                PGresult *prep = PQprepare(c, kPreamble, kPreambleSql, 3, nullptr);
-                const bool prepared = PQresultStatus(prep) == PGRES_COMMAND_OK;
-                PQclear(prep);
+                bool prepared = PQsendPrepare(c, kPreamble, kPreambleSql, 4, nullptr) == 1 && awaitResult(c, deadline);
+                while (PGresult *prep = prepared ? PQgetResult(c) : nullptr) {
+                    prepared = prepared && PQresultStatus(prep) == PGRES_COMMAND_OK;
+                    PQclear(prep);
+                }
                 if (prepared)
                     return c;
             }
@@ -141,7 +190,8 @@ PGconn *Database::acquire(std::string *error)
             available_.notify_one();
             return nullptr;
         }
-        if (available_.wait_for(lock, std::chrono::seconds(10)) == std::cv_status::timeout && idle_.empty()
+        const auto until = deadline.value_or(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        if (available_.wait_until(lock, until) == std::cv_status::timeout && idle_.empty()
             && open_ >= maxConnections_) {
             *error = "no free database connection";
             return nullptr;
@@ -164,9 +214,14 @@ void Database::release(PGconn *conn)
     available_.notify_one();
 }
 
-Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<Statement> &statements, bool keepOpen)
+Outcome Database::execute(PGconn *&conn, const Identity *who, const std::vector<Statement> &statements, bool keepOpen,
+    bool readOnly, const Deadline &deadline)
 {
     Outcome out;
+    if (holdsNul(statements)) {
+        out.error = DbError { "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", {}, {}, false };
+        return out;
+    }
     std::vector<Statement> all;
     all.reserve(statements.size() + 3);
     // Everything before the Sync runs as one implicit transaction, so the usual request needs no
@@ -175,7 +230,8 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
         all.push_back({ "BEGIN", {} });
     if (who) {
         // An empty text marks the prepared preamble.
-        all.push_back({ std::string(), { who->role, who->claimsJson, std::to_string(statementTimeoutMs_) } });
+        all.push_back({ std::string(),
+            { who->role, who->claimsJson, std::to_string(statementTimeoutMs_), readOnly ? "on" : "off" } });
     }
     const size_t first = all.size();
     all.insert(all.end(), statements.begin(), statements.end());
@@ -235,6 +291,17 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
     size_t index = 0;
     int nulls = 0;
     for (;;) {
+        if (!awaitResult(conn, deadline)) {
+            // PostgreSQL stopped answering: this connection is lost to the pool whatever it does later.
+            out.error = DbError { "08006", "The database did not answer in time", {}, {}, true };
+            PQfinish(conn);
+            {
+                std::lock_guard lock(mutex_);
+                prepared_.erase(conn);
+            }
+            conn = nullptr;
+            return out;
+        }
         PGresult *res = PQgetResult(conn);
         if (!res) {
             if (PQstatus(conn) != CONNECTION_OK) {
@@ -280,30 +347,43 @@ Outcome Database::execute(PGconn *conn, const Identity *who, const std::vector<S
 }
 
 Outcome Database::runImpl(const Identity *who, const std::vector<Statement> &statements, bool explicitTx,
-    const std::function<bool(const Outcome &)> *decide)
+    const std::function<bool(const Outcome &)> *decide, bool readOnly, int deadlineMs)
 {
+    const Deadline deadline = deadlineIn(deadlineMs < 0 ? deadlineMs_ : deadlineMs);
     std::string error;
-    PGconn *conn = acquire(&error);
+    PGconn *conn = acquire(&error, deadline);
     if (!conn) {
         Outcome out;
         out.error = DbError { "08006", "Could not connect to the database", error, {}, true };
         return out;
     }
-    Outcome out = execute(conn, who, statements, explicitTx);
-    if (explicitTx && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) {
+    Outcome out = execute(conn, who, statements, explicitTx, readOnly, deadline);
+    if (conn && explicitTx && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) {
         const bool commit = out.ok() && (!decide || (*decide)(out));
-        PGresult *res = PQexec(conn, commit ? "COMMIT" : "ROLLBACK");
-        if (commit && PQresultStatus(res) != PGRES_COMMAND_OK && out.ok())
-            out.error = errorFrom(res, conn);
-        PQclear(res);
+        if (PQsendQuery(conn, commit ? "COMMIT" : "ROLLBACK") != 1 || !awaitResult(conn, deadline)) {
+            if (out.ok())
+                out.error = DbError { "08006", "The database did not answer in time", {}, {}, true };
+            PQfinish(conn);
+            {
+                std::lock_guard lock(mutex_);
+                prepared_.erase(conn);
+            }
+            conn = nullptr;
+        } else {
+            while (PGresult *res = PQgetResult(conn)) {
+                if (commit && PQresultStatus(res) != PGRES_COMMAND_OK && out.ok())
+                    out.error = errorFrom(res, conn);
+                PQclear(res);
+            }
+        }
     }
     release(conn);
     return out;
 }
 
-Outcome Database::run(const Identity &who, const std::vector<Statement> &statements)
+Outcome Database::run(const Identity &who, const std::vector<Statement> &statements, bool readOnly)
 {
-    return runImpl(&who, statements, false, nullptr);
+    return runImpl(&who, statements, false, nullptr, readOnly);
 }
 
 Outcome Database::admin(const std::vector<Statement> &statements)
@@ -311,11 +391,16 @@ Outcome Database::admin(const std::vector<Statement> &statements)
     return runImpl(nullptr, statements, false, nullptr);
 }
 
+bool Database::ping(int deadlineMs)
+{
+    return runImpl(nullptr, { { "SELECT 1", {} } }, false, nullptr, true, deadlineMs).ok();
+}
+
 Outcome Database::script(const std::string &sql)
 {
     Outcome out;
     std::string error;
-    PGconn *conn = acquire(&error);
+    PGconn *conn = acquire(&error, std::nullopt);
     if (!conn) {
         out.error = DbError { "08006", "Could not connect to the database", error, {}, true };
         return out;

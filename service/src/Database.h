@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -52,10 +53,13 @@ struct Identity {
 // under the given identity, pipelined into a single round trip.
 class Database {
 public:
-    Database(std::string conninfo, int maxConnections, int statementTimeoutMs);
+    // deadlineMs: the longest any one call may wait for a connection and for PostgreSQL's answers
+    // together; past it the call fails as a connection error (0: no deadline).
+    Database(std::string conninfo, int maxConnections, int statementTimeoutMs, int deadlineMs = 0);
     ~Database();
 
-    Outcome run(const Identity &who, const std::vector<Statement> &statements);
+    // readOnly: the transaction may not write (GET and HEAD requests).
+    Outcome run(const Identity &who, const std::vector<Statement> &statements, bool readOnly = false);
     // Like run(), but rolls back when decide() answers false (used for single-row writes).
     template<class Decide>
     Outcome runChecked(const Identity &who, const std::vector<Statement> &statements, Decide decide);
@@ -65,18 +69,25 @@ public:
     // A whole SQL script (several statements, no parameters) in one transaction.
     Outcome script(const std::string &sql);
 
+    // True when PostgreSQL answers a trivial query within deadlineMs.
+    bool ping(int deadlineMs);
+
     const std::string &conninfo() const { return conninfo_; }
 
 private:
-    PGconn *acquire(std::string *error);
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    PGconn *acquire(std::string *error, const Deadline &deadline);
     void release(PGconn *conn);
-    Outcome execute(PGconn *conn, const Identity *who, const std::vector<Statement> &statements, bool explicitTx);
+    Outcome execute(PGconn *&conn, const Identity *who, const std::vector<Statement> &statements, bool explicitTx,
+        bool readOnly, const Deadline &deadline);
     Outcome runImpl(const Identity *who, const std::vector<Statement> &statements, bool explicitTx,
-        const std::function<bool(const Outcome &)> *decide);
+        const std::function<bool(const Outcome &)> *decide, bool readOnly = false, int deadlineMs = -1);
+    Deadline deadlineIn(int ms) const;
 
     std::string conninfo_;
     int maxConnections_;
     int statementTimeoutMs_;
+    int deadlineMs_;
     std::mutex mutex_;
     std::vector<PGconn *> idle_;
     // Statements each connection has prepared, by SQL text (used only by the thread holding it).

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -62,9 +63,17 @@ Gateway::Gateway(Settings settings)
     anonKey_ = anonKeyFor(secret_);
     dataDir_ = settings_.get("data_dir", ".");
     jwtExpiry_ = settings_.getInt("jwt_expiry_seconds", 3600);
-    const int pool = static_cast<int>(settings_.getInt("pool_size", 8));
+    // Enough connections to keep every core busy while others wait on the network; more only queue in PostgreSQL.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int pool = static_cast<int>(settings_.getInt("pool_size", std::max(4, cores * 4)));
     const int timeout = static_cast<int>(settings_.getInt("statement_timeout_ms", 8000));
-    db_ = std::make_unique<Database>(settings_.get("database"), pool, timeout);
+    // Past the statement time-out (which answers its own error) a call that still has no answer finds
+    // PostgreSQL unable to answer at all.
+    const int deadline = static_cast<int>(settings_.getInt("database_deadline_ms", timeout + 2000));
+    db_ = std::make_unique<Database>(settings_.get("database"), pool, timeout, deadline);
+    // Each Argon2id check holds its memory (64 MiB) until done: a few at a time, the rest wait their turn.
+    passwordChecks_ = std::make_unique<std::counting_semaphore<>>(
+        static_cast<std::ptrdiff_t>(settings_.getInt("auth.password_checks", std::max(1, cores / 2))));
     adminDb_ = std::make_unique<Database>(settings_.get("admin_database", settings_.get("database")), 1, 0);
 }
 
@@ -247,6 +256,8 @@ Caller Gateway::authenticate(const http::Request &req, bool requireApiKey) const
         break;
     case crypto::JwtStatus::Expired:
         throw ApiError(401, "PGRST303", "JWT expired");
+    case crypto::JwtStatus::NotYetValid:
+        throw ApiError(401, "PGRST303", "JWT not yet valid");
     case crypto::JwtStatus::BadSignature:
         throw ApiError(401, "PGRST301", "JWSError JWSInvalidSignature");
     case crypto::JwtStatus::Malformed:
@@ -267,6 +278,12 @@ Caller Gateway::authenticate(const http::Request &req, bool requireApiKey) const
 static int statusFor(const std::string &code, bool authenticated)
 {
     auto starts = [&code](const char *p) { return code.rfind(p, 0) == 0; };
+    // "PTnnn" names the HTTP status itself, as on the hosted REST layer.
+    if (code.size() == 5 && starts("PT") && std::all_of(code.begin() + 2, code.end(), ::isdigit)) {
+        const int status = std::stoi(code.substr(2));
+        if (status >= 400 && status <= 599)
+            return status;
+    }
     if (code == "42501")
         return authenticated ? 403 : 401;
     if (code == "23503" || code == "23505")
@@ -317,8 +334,10 @@ void Gateway::routes()
     http::ServerOptions options;
     options.maxBodyBytes = static_cast<size_t>(settings_.getInt("max_body_bytes", 8 * 1024 * 1024));
     options.maxRequestsPerConnection = static_cast<size_t>(settings_.getInt("keep_alive_max_requests", 10000));
-    options.maxConnections = static_cast<size_t>(settings_.getInt("max_connections", 256));
-    options.idleSeconds = 30;
+    options.maxConnections = static_cast<size_t>(settings_.getInt("max_connections", 512));
+    options.maxConnectionsPerAddress = static_cast<size_t>(settings_.getInt("max_connections_per_address", 128));
+    options.idleSeconds = static_cast<int>(settings_.getInt("idle_seconds", 30));
+    options.headSeconds = static_cast<int>(settings_.getInt("request_head_seconds", 10));
     server_ = std::make_unique<http::Server>(options);
     server_->setErrorHandler([](const http::Request &, http::Response &res) {
         if (res.status == 413)
@@ -328,6 +347,10 @@ void Gateway::routes()
             sendError(res, ApiError(404, "PGRST404", "Not found"));
         else if (res.status == 503)
             sendError(res, ApiError(503, "PGRST503", "Too many connections"));
+        else if (res.status == 414)
+            sendError(res, ApiError(414, "PGRST414", "URI Too Long", "The request line is over the service's limit."));
+        else if (res.status == 408)
+            sendError(res, ApiError(408, "PGRST408", "Request Timeout", "The request did not arrive in time."));
         else
             sendError(res, ApiError(res.status, "PGRST" + std::to_string(res.status), "Request failed"));
     });
@@ -336,33 +359,45 @@ void Gateway::routes()
         return guarded([this, m](const http::Request &req, http::Response &res) { (this->*m)(req, res); });
     };
     http::Server &s = *server_;
-    s.route("POST", R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
-    s.route("GET", R"(/rest/v1/rpc/([^/]+))", bind(&Gateway::rpc));
-    s.route("GET", R"(/rest/v1/([^/]+))", bind(&Gateway::restRead));
-    s.route("POST", R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
-    s.route("PATCH", R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
-    s.route("DELETE", R"(/rest/v1/([^/]+))", bind(&Gateway::restWrite));
+    // Bodies are capped by what each face takes: JSON for REST and auth, files only for storage.
+    const auto restBody = static_cast<size_t>(settings_.getInt("max_rest_body_bytes", 1024 * 1024));
+    const size_t smallBody = 64 * 1024;
+    s.route("POST", "/rest/v1/rpc/{name}", bind(&Gateway::rpc), restBody);
+    s.route("GET", "/rest/v1/rpc/{name}", bind(&Gateway::rpc), smallBody);
+    s.route("GET", "/rest/v1/{table}", bind(&Gateway::restRead), smallBody);
+    s.route("POST", "/rest/v1/{table}", bind(&Gateway::restWrite), restBody);
+    s.route("PATCH", "/rest/v1/{table}", bind(&Gateway::restWrite), restBody);
+    s.route("DELETE", "/rest/v1/{table}", bind(&Gateway::restWrite), smallBody);
 
-    s.route("POST", "/auth/v1/token", bind(&Gateway::authToken));
-    s.route("GET", "/auth/v1/user", bind(&Gateway::authUser));
-    s.route("POST", "/auth/v1/logout", bind(&Gateway::authLogout));
-    s.route("GET", "/auth/v1/authorize", bind(&Gateway::authAuthorize));
-    s.route("POST", "/auth/v1/authorize/choose", bind(&Gateway::authChoose));
-    s.route("GET", "/auth/v1/settings", bind(&Gateway::authSettings));
+    s.route("POST", "/auth/v1/token", bind(&Gateway::authToken), smallBody);
+    s.route("GET", "/auth/v1/user", bind(&Gateway::authUser), smallBody);
+    s.route("POST", "/auth/v1/logout", bind(&Gateway::authLogout), smallBody);
+    s.route("GET", "/auth/v1/authorize", bind(&Gateway::authAuthorize), smallBody);
+    s.route("POST", "/auth/v1/authorize/choose", bind(&Gateway::authChoose), smallBody);
+    s.route("GET", "/auth/v1/settings", bind(&Gateway::authSettings), smallBody);
 
-    s.route("GET", R"(/storage/v1/object/public/([^/]+)/(.+))",
-        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, true); }));
-    s.route("GET", R"(/storage/v1/object/authenticated/([^/]+)/(.+))",
-        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, false); }));
-    s.route("GET", R"(/storage/v1/object/([^/]+)/(.+))",
-        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, false); }));
-    s.route("POST", R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
-    s.route("PUT", R"(/storage/v1/object/([^/]+)/(.+))", bind(&Gateway::storageUpload));
+    s.route("GET", "/storage/v1/object/public/{bucket}/{key*}",
+        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, true); }), smallBody);
+    s.route("GET", "/storage/v1/object/authenticated/{bucket}/{key*}",
+        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, false); }), smallBody);
+    s.route("GET", "/storage/v1/object/{bucket}/{key*}",
+        guarded([this](const http::Request &req, http::Response &res) { storageRead(req, res, false); }), smallBody);
+    s.route("POST", "/storage/v1/object/{bucket}/{key*}", bind(&Gateway::storageUpload));
+    s.route("PUT", "/storage/v1/object/{bucket}/{key*}", bind(&Gateway::storageUpload));
 
-    s.route("POST", "/functions/v1/delete-account", bind(&Gateway::deleteAccount));
-    s.route("POST", "/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
-    s.route("GET", "/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest));
-    s.route("GET", "/health", [](const http::Request &, http::Response &res) { sendJson(res, 200, R"({"ok":true})"); });
+    s.route("POST", "/functions/v1/delete-account", bind(&Gateway::deleteAccount), smallBody);
+    s.route("POST", "/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest), smallBody);
+    s.route("GET", "/functions/v1/desktop-update-manifest", bind(&Gateway::updateManifest), smallBody);
+    s.route("GET", "/health", bind(&Gateway::health), smallBody);
+}
+
+void Gateway::health(const http::Request &, http::Response &res)
+{
+    // The gateway answering is not enough: say whether PostgreSQL does.
+    if (db_->ping(static_cast<int>(settings_.getInt("health_deadline_ms", 1000))))
+        sendJson(res, 200, R"({"ok":true,"database":"up"})");
+    else
+        sendJson(res, 503, R"({"ok":false,"database":"unavailable"})");
 }
 
 bool Gateway::listen()

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <string>
 
 namespace korvana::service {
@@ -69,13 +71,15 @@ private:
     void authSettings(const http::Request &req, http::Response &res);
     QJsonObject issueSession(const std::string &userId);
     QJsonObject userJson(const std::string &userId);
-    bool redirectAllowed(const std::string &url) const;
+    // The return address rebuilt from its parts when it is one the chooser may send the user to.
+    std::optional<std::string> allowedRedirect(const std::string &raw) const;
 
     // storage and functions
     void storageUpload(const http::Request &req, http::Response &res);
     void storageRead(const http::Request &req, http::Response &res, bool publicRead);
     void deleteAccount(const http::Request &req, http::Response &res);
     void updateManifest(const http::Request &req, http::Response &res);
+    void health(const http::Request &req, http::Response &res);
 
     bool applyMigrations(std::string *error);
     bool syncPasswords(std::string *error);
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<Database> db_;
     std::unique_ptr<Database> adminDb_;
     std::unique_ptr<http::Server> server_;
+    std::unique_ptr<std::counting_semaphore<>> passwordChecks_;
     std::mutex catalogueMutex_;
     std::shared_ptr<const Catalogue> catalogue_;
     std::atomic<qint64> lastRefreshMs_ { 0 };

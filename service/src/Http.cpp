@@ -8,13 +8,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <mutex>
-#include <regex>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <thread>
 
 namespace asio = boost::asio;
@@ -151,8 +153,9 @@ bool Request::formParts(std::vector<FormPart> *parts) const
             return false;
         FormPart part;
         std::string_view head(body.data() + pos, headEnd - pos);
+        // Lines end at LF, with or without CR: a bare LF must not hide a second header inside a value.
         while (!head.empty()) {
-            const size_t eol = head.find("\r\n");
+            const size_t eol = head.find('\n');
             const std::string_view line = head.substr(0, eol);
             const size_t colon = line.find(':');
             if (colon != std::string_view::npos) {
@@ -172,7 +175,7 @@ bool Request::formParts(std::vector<FormPart> *parts) const
             }
             if (eol == std::string_view::npos)
                 break;
-            head.remove_prefix(eol + 2);
+            head.remove_prefix(eol + 1);
         }
         const size_t contentStart = headEnd + 4;
         const size_t next = body.find("\r\n" + delimiter, contentStart);
@@ -182,6 +185,42 @@ bool Request::formParts(std::vector<FormPart> *parts) const
         parts->push_back(std::move(part));
         pos = next + 2 + delimiter.size();
     }
+}
+
+bool safeHeaderValue(std::string_view value)
+{
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool matchRoute(std::string_view pattern, std::string_view path, std::vector<std::string> *captures)
+{
+    std::vector<std::string> found { std::string(path) };
+    size_t i = 0;
+    size_t j = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] == '{') {
+            const size_t close = pattern.find('}', i);
+            if (close == std::string_view::npos)
+                return false;
+            const bool rest = close > i + 1 && pattern[close - 1] == '*';
+            const size_t end = rest ? path.size() : std::min(path.find('/', j), path.size());
+            if (end == j)
+                return false;
+            found.emplace_back(path.substr(j, end - j));
+            j = end;
+            i = close + 1;
+            continue;
+        }
+        if (j >= path.size() || path[j] != pattern[i])
+            return false;
+        ++i;
+        ++j;
+    }
+    if (j != path.size())
+        return false;
+    if (captures)
+        *captures = std::move(found);
+    return true;
 }
 
 void Response::setHeader(const std::string &name, const std::string &value)
@@ -212,6 +251,10 @@ public:
         , m_timeoutMs(timeoutMs)
     {
     }
+
+    // Every wait also ends at this point in time (a request trickling in byte by byte).
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+    void clearDeadline() { m_deadline.reset(); }
 
     template<class Buffers> std::size_t read_some(const Buffers &buffers, beast::error_code &ec)
     {
@@ -255,7 +298,14 @@ private:
     {
         pollfd p { m_socket.native_handle(), events, 0 };
         for (;;) {
-            const int r = ::poll(&p, 1, m_timeoutMs);
+            int timeout = m_timeoutMs;
+            if (m_deadline) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    *m_deadline - std::chrono::steady_clock::now())
+                                      .count();
+                timeout = static_cast<int>(std::clamp<long long>(left, 0, m_timeoutMs));
+            }
+            const int r = ::poll(&p, 1, timeout);
             if (r > 0) {
                 ec = {};
                 return true; // errors and hang-ups are reported by the next read or write
@@ -273,18 +323,24 @@ private:
 
     tcp::socket &m_socket;
     int m_timeoutMs;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 
 struct Route {
     std::string method;
-    std::regex pattern;
+    std::string pattern;
     Handler handler;
+    size_t maxBodyBytes;
 };
 
 struct Connection {
     int fd = -1;
     std::thread thread;
     bool done = false;
+    std::string address;
+    // Waiting for the first byte of a request: such a connection may be closed to make room.
+    bool idle = true;
+    std::chrono::steady_clock::time_point idleSince = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -299,10 +355,14 @@ struct Server::Impl {
     std::atomic<bool> stopRequested { false };
     std::mutex mutex; // guards connections and the closing of their sockets
     std::map<std::uint64_t, Connection> connections;
+    std::unordered_map<std::string, size_t> perAddress;
     std::uint64_t nextId = 0;
 
     void serve(tcp::socket socket, std::uint64_t id);
-    void dispatch(Request &req, Response &res) const;
+    bool waitForRequest(tcp::socket &socket, const beast::flat_buffer &buffer, std::uint64_t id, int timeoutMs);
+    void setIdle(std::uint64_t id, bool idle);
+    bool evictIdle();
+    const Route *find(const std::string &method, const std::string &path, std::vector<std::string> *captures) const;
     void finish(Request &req, Response &res) const;
     bool send(TimedStream &stream, const Request &req, Response &res, unsigned version, bool keepAlive) const;
     void refuse(TimedStream &stream, int status) const;
@@ -310,26 +370,14 @@ struct Server::Impl {
     void reap(bool all);
 };
 
-void Server::Impl::dispatch(Request &req, Response &res) const
+const Route *Server::Impl::find(
+    const std::string &method, const std::string &path, std::vector<std::string> *captures) const
 {
-    const std::string method = req.method == "HEAD" ? std::string("GET") : req.method;
-    for (const Route &route : routes) {
-        if (route.method != method)
-            continue;
-        std::smatch m;
-        if (!std::regex_match(req.path, m, route.pattern))
-            continue;
-        req.matches.assign(m.begin(), m.end());
-        try {
-            route.handler(req, res);
-        } catch (const std::exception &e) {
-            std::cerr << "korvana-service: " << req.method << " " << req.path << ": " << e.what() << "\n";
-            res = Response();
-            res.status = 500;
-        }
-        return;
-    }
-    res.status = 404;
+    const std::string m = method == "HEAD" ? std::string("GET") : method;
+    for (const Route &route : routes)
+        if (route.method == m && matchRoute(route.pattern, path, captures))
+            return &route;
+    return nullptr;
 }
 
 void Server::Impl::finish(Request &req, Response &res) const
@@ -340,6 +388,19 @@ void Server::Impl::finish(Request &req, Response &res) const
 
 bool Server::Impl::send(TimedStream &stream, const Request &req, Response &res, unsigned version, bool keepAlive) const
 {
+    for (const auto &[name, value] : res.headers) {
+        if (!safeHeaderValue(name) || !safeHeaderValue(value) || name.find(':') != std::string::npos) {
+            // A handler copied request data into a header: never split the answer, fail it instead.
+            std::cerr << "korvana-service: " << req.method << " " << req.path.substr(0, 200)
+                      << ": refused to send the header " << name.substr(0, 100) << "\n";
+            res = Response();
+            res.status = 500;
+            res.setContent(R"({"code":"PGRST500","message":"Internal server error","details":null,"hint":null})",
+                "application/json; charset=utf-8");
+            keepAlive = false;
+            break;
+        }
+    }
     bhttp::response<bhttp::string_body> out;
     out.version(version);
     out.result(static_cast<unsigned>(res.status));
@@ -399,8 +460,48 @@ void Server::Impl::drainAndClose(tcp::socket &socket, std::uint64_t id)
         it->second.fd = -1;
 }
 
+void Server::Impl::setIdle(std::uint64_t id, bool idle)
+{
+    std::lock_guard lock(mutex);
+    if (const auto it = connections.find(id); it != connections.end()) {
+        it->second.idle = idle;
+        it->second.idleSince = std::chrono::steady_clock::now();
+    }
+}
+
+// Waits for the first byte of the next request; while it waits the connection may be evicted.
+bool Server::Impl::waitForRequest(
+    tcp::socket &socket, const beast::flat_buffer &buffer, std::uint64_t id, int timeoutMs)
+{
+    if (buffer.size() > 0)
+        return true;
+    setIdle(id, true);
+    pollfd p { socket.native_handle(), POLLIN, 0 };
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    setIdle(id, false);
+    return r > 0;
+}
+
+// Closes the connection that has idled longest; false when none idles. Called with the mutex held.
+bool Server::Impl::evictIdle()
+{
+    Connection *oldest = nullptr;
+    for (auto &[id, c] : connections)
+        if (c.idle && !c.done && c.fd >= 0 && (!oldest || c.idleSince < oldest->idleSince))
+            oldest = &c;
+    if (!oldest)
+        return false;
+    ::shutdown(oldest->fd, SHUT_RDWR); // its thread wakes, reads the end and closes
+    oldest->idle = false;
+    return true;
+}
+
 void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
 {
+    using Clock = std::chrono::steady_clock;
     beast::error_code ec;
     socket.non_blocking(true, ec);
     socket.set_option(tcp::no_delay(true), ec);
@@ -410,32 +511,81 @@ void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
     buffer.reserve(16 * 1024); // most requests then arrive in one read
     for (std::size_t served = 0; !stopRequested; ++served) {
         ec = {};
+        // A new connection gets the head time to send its first request, a kept-alive one the idle time.
+        if (!waitForRequest(socket, buffer, id, (served == 0 ? options.headSeconds : options.idleSeconds) * 1000))
+            break;
+        stream.setDeadline(Clock::now() + std::chrono::seconds(options.headSeconds));
+        // The request line alone first: one longer than the head limit is refused before any parsing.
+        int lineStatus = 0;
+        for (;;) {
+            const auto data = buffer.cdata();
+            const std::string_view seen(static_cast<const char *>(data.data()), data.size());
+            const std::size_t eol = seen.find('\n');
+            if (eol >= options.maxHeaderBytes && seen.size() >= options.maxHeaderBytes) {
+                lineStatus = 414;
+                break;
+            }
+            if (eol != std::string_view::npos)
+                break;
+            if (seen.size() >= options.maxHeaderBytes) {
+                lineStatus = 414;
+                break;
+            }
+            const std::size_t n = stream.read_some(buffer.prepare(16 * 1024), ec);
+            buffer.commit(n);
+            if (ec)
+                break;
+        }
+        if (lineStatus) {
+            refuse(stream, lineStatus);
+            break;
+        }
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(static_cast<std::uint32_t>(options.maxHeaderBytes));
         parser.body_limit(options.maxBodyBytes);
-        bhttp::read_header(stream, buffer, parser, ec);
+        if (!ec)
+            bhttp::read_header(stream, buffer, parser, ec);
+        Request req;
+        const Route *route = nullptr;
+        int bodyStatus = 0;
+        if (!ec) {
+            const auto &head = parser.get();
+            req.method = std::string(head.method_string());
+            req.target = std::string(head.target());
+            const std::size_t q = req.target.find('?');
+            req.path = percentDecode(std::string_view(req.target).substr(0, q), false);
+            route = find(req.method, req.path, &req.matches);
+            const std::size_t limit = route && route->maxBodyBytes ? route->maxBodyBytes : options.maxBodyBytes;
+            parser.body_limit(limit);
+            if (parser.content_length() && *parser.content_length() > limit)
+                bodyStatus = 413;
+        }
+        if (bodyStatus) {
+            refuse(stream, bodyStatus);
+            break;
+        }
+        stream.setDeadline(Clock::now() + std::chrono::seconds(options.bodySeconds));
         if (!ec && beast::iequals(parser.get()[bhttp::field::expect], "100-continue") && !parser.is_done()) {
             static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
             asio::write(stream, asio::buffer(kContinue, sizeof kContinue - 1), ec);
         }
         if (!ec && !parser.is_done())
             bhttp::read(stream, buffer, parser, ec);
+        stream.clearDeadline();
         if (ec) {
             const bool quiet = ec == bhttp::error::end_of_stream || ec == asio::error::eof
                 || ec == asio::error::timed_out || ec == asio::error::connection_reset
                 || ec == bhttp::error::partial_message || stopRequested;
             if (!quiet) {
                 refuse(stream, ec == bhttp::error::body_limit ? 413 : ec == bhttp::error::header_limit ? 431 : 400);
+            } else if (ec == asio::error::timed_out) {
+                refuse(stream, 408);
             }
             break;
         }
         auto message = parser.release();
-        Request req;
-        req.method = std::string(message.method_string());
-        req.target = std::string(message.target());
         req.remoteAddress = remote;
         const std::size_t q = req.target.find('?');
-        req.path = percentDecode(std::string_view(req.target).substr(0, q), false);
         if (q != std::string::npos)
             parseQueryInto(std::string_view(req.target).substr(q + 1), req.params);
         for (const auto &field : message)
@@ -445,7 +595,18 @@ void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
             parseQueryInto(req.body, req.params);
 
         Response res;
-        dispatch(req, res);
+        if (route) {
+            try {
+                route->handler(req, res);
+            } catch (const std::exception &e) {
+                std::cerr << "korvana-service: " << req.method << " " << req.path.substr(0, 200) << ": " << e.what()
+                          << "\n";
+                res = Response();
+                res.status = 500;
+            }
+        } else {
+            res.status = 404;
+        }
         finish(req, res);
         const bool keepAlive = message.keep_alive() && served + 1 < options.maxRequestsPerConnection && !stopRequested;
         if (!send(stream, req, res, message.version(), keepAlive) || !keepAlive)
@@ -462,6 +623,8 @@ void Server::Impl::reap(bool all)
         for (auto it = connections.begin(); it != connections.end();) {
             if (all || it->second.done) {
                 finished.push_back(std::move(it->second.thread));
+                if (const auto a = perAddress.find(it->second.address); a != perAddress.end() && --a->second == 0)
+                    perAddress.erase(a);
                 it = connections.erase(it);
             } else {
                 ++it;
@@ -484,9 +647,9 @@ Server::~Server()
     stop();
 }
 
-void Server::route(const std::string &method, const std::string &pattern, Handler handler)
+void Server::route(const std::string &method, const std::string &pattern, Handler handler, size_t maxBodyBytes)
 {
-    d->routes.push_back({ method, std::regex(pattern), std::move(handler) });
+    d->routes.push_back({ method, pattern, std::move(handler), maxBodyBytes });
 }
 
 void Server::setErrorHandler(Handler handler)
@@ -533,17 +696,26 @@ bool Server::run()
         d->acceptor.accept(socket, ec);
         if (ec)
             continue;
+        const std::string address = socket.remote_endpoint(ec).address().to_string();
         std::lock_guard lock(d->mutex);
-        if (d->connections.size() >= d->options.maxConnections) {
+        std::size_t &fromAddress = d->perAddress[address];
+        // One address may not take every slot; when all are taken, idle keep-alive connections give way.
+        const bool refused = fromAddress >= d->options.maxConnectionsPerAddress
+            || (d->connections.size() >= d->options.maxConnections && !d->evictIdle());
+        if (refused) {
+            if (fromAddress == 0)
+                d->perAddress.erase(address);
             socket.non_blocking(true, ec);
-            TimedStream stream(socket, 1000);
+            TimedStream stream(socket, 200);
             d->refuse(stream, 503);
             socket.close(ec);
             continue;
         }
+        ++fromAddress;
         const std::uint64_t id = d->nextId++;
         Connection &c = d->connections[id];
         c.fd = socket.native_handle();
+        c.address = address;
         try {
             c.thread = std::thread([impl = d.get(), id, s = std::move(socket)]() mutable {
                 impl->serve(std::move(s), id);
@@ -555,6 +727,8 @@ bool Server::run()
             // No thread to serve it: the connection (owned by the discarded task) is already closed.
             std::cerr << "korvana-service: cannot serve a connection: " << e.what() << "\n";
             d->connections.erase(id);
+            if (--fromAddress == 0)
+                d->perAddress.erase(address);
         }
     }
     {

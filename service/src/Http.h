@@ -53,6 +53,7 @@ struct Response {
     std::string body;
 
     // Replaces any earlier value of the header.
+    // A value holding CR, LF or NUL is never sent: the answer becomes a 500 instead.
     void setHeader(const std::string &name, const std::string &value);
     void setContent(std::string content, const std::string &contentType);
     void setRedirect(const std::string &location, int code = 302);
@@ -61,14 +62,18 @@ struct Response {
 using Handler = std::function<void(const Request &, Response &)>;
 
 struct ServerOptions {
-    size_t maxBodyBytes = 8 * 1024 * 1024;
-    size_t maxHeaderBytes = 64 * 1024;
+    size_t maxBodyBytes = 8 * 1024 * 1024; // for routes that name no limit of their own
+    size_t maxHeaderBytes = 64 * 1024; // request line and headers together; a longer request line is 414
     int idleSeconds = 30; // keep-alive wait for the next request, and the limit on any one read or write
+    int headSeconds = 10; // the whole request head must arrive within this, however it trickles in
+    int bodySeconds = 60; // and the whole body within this
     size_t maxRequestsPerConnection = 10000;
-    size_t maxConnections = 256;
+    size_t maxConnections = 512;
+    size_t maxConnectionsPerAddress = 128;
 };
 
 // A blocking server: one thread per connection, keep-alive, routes matched in the order added.
+// When every connection slot is taken, connections idling between requests are closed to make room.
 class Server {
 public:
     explicit Server(ServerOptions options = {});
@@ -76,8 +81,10 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
-    // pattern: a regular expression the whole decoded path must match; HEAD uses the GET routes.
-    void route(const std::string &method, const std::string &pattern, Handler handler);
+    // pattern: the decoded path, literal except for captures: "{name}" takes one non-empty segment
+    // (no '/'), a final "{name*}" the non-empty rest. Matching is one linear pass, whatever the input.
+    // HEAD uses the GET routes. maxBodyBytes 0: the server's limit.
+    void route(const std::string &method, const std::string &pattern, Handler handler, size_t maxBodyBytes = 0);
     // Gives a body to answers of 400 and above that have none (unrouted paths, refused requests).
     void setErrorHandler(Handler handler);
 
@@ -93,6 +100,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Matches a route pattern (see Server::route) against a path; captures[0] is the whole path.
+bool matchRoute(std::string_view pattern, std::string_view path, std::vector<std::string> *captures);
+// True when a header value can be sent as it is (no CR, LF or NUL).
+bool safeHeaderValue(std::string_view value);
 
 std::string percentDecode(std::string_view text, bool plusIsSpace);
 // "a=1&b=x%20y" → {a:1, b:"x y"} ('+' is a space, as in forms).

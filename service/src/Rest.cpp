@@ -143,7 +143,7 @@ void Gateway::restRead(const http::Request &req, http::Response &res)
                 + bc.where(table, "t0", "", pc) + " AND " + bc.innerJoins(table, "t0", query.select, "", pc),
             pc.values });
     }
-    const Outcome out = db_->run(caller.identity, statements);
+    const Outcome out = db_->run(caller.identity, statements, true);
     if (!out.ok())
         raise(*out.error, caller);
     const size_t rows = std::stoul(out.results[0].text(0, 1));
@@ -375,7 +375,8 @@ void Gateway::rpc(const http::Request &req, http::Response &res)
         sql = "SELECT row_to_json(_f)::text, 1 FROM " + from;
     else
         sql = "SELECT to_json(_f)::text, 1 FROM " + from;
-    const Outcome out = db_->run(caller.identity, { { sql, p.values } });
+    // As on the hosted service, only POST may write: GET and HEAD run in a read-only transaction.
+    const Outcome out = db_->run(caller.identity, { { sql, p.values } }, req.method != "POST");
     if (!out.ok())
         raise(*out.error, caller);
     if (fn->returnsVoid) {

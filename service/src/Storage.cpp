@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,22 +57,44 @@ void checkKey(const std::string &key)
 
 std::string contentTypeFor(const std::string &key)
 {
-    const std::string ext = fs::path(key).extension().string();
+    std::string ext = fs::path(key).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".jpg" || ext == ".jpeg")
         return "image/jpeg";
     if (ext == ".png")
         return "image/png";
-    if (ext == ".svg")
-        return "image/svg+xml";
     if (ext == ".webp")
         return "image/webp";
     if (ext == ".gif")
         return "image/gif";
-    if (ext == ".json")
-        return "application/json";
+    if (ext == ".pdf")
+        return "application/pdf";
     if (ext == ".txt")
-        return "text/plain; charset=utf-8";
+        return "text/plain";
     return "application/octet-stream";
+}
+
+// What the buckets hold: pictures (category images, payment screenshots) and documents. A stored
+// type is one of these, so a read never hands a browser something it would run.
+bool allowedContentType(const std::string &type)
+{
+    static const char *const kAllowed[]
+        = { "image/jpeg", "image/png", "image/webp", "image/gif", "application/pdf", "text/plain" };
+    return std::any_of(std::begin(kAllowed), std::end(kAllowed), [&](const char *t) { return type == t; });
+}
+
+// "Image/PNG; charset=x" -> "image/png"; "" for anything that is not a plain type/subtype.
+std::string essence(const std::string &type)
+{
+    std::string out = type.substr(0, type.find(';'));
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+    out.erase(0, out.find_first_not_of(" \t"));
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool plain = !out.empty() && std::all_of(out.begin(), out.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '/' || c == '.' || c == '+' || c == '-';
+    });
+    return plain && std::count(out.begin(), out.end(), '/') == 1 ? out : std::string();
 }
 
 } // namespace
@@ -121,12 +144,31 @@ void Gateway::storageUpload(const http::Request &req, http::Response &res)
             content = std::move(file->content);
             type = file->contentType;
         }
-        if (type.empty() || type.rfind("multipart/", 0) == 0)
+        type = essence(type);
+        if (type.empty() || type == "application/octet-stream" || type.rfind("multipart/", 0) == 0)
             type = contentTypeFor(key);
+        if (!allowedContentType(type))
+            throw StorageFailure { 415, "invalid_mime_type", "mime type " + type + " is not supported" };
         const bool upsert = req.header("x-upsert") == "true" || req.method == "PUT";
 
-        // Record the object first: the row decides who may replace it.
-        const Outcome out = db_->run(kServiceRole,
+        // The bytes go to a temporary file first; the row and the file's final name then change together
+        // inside one transaction, so a failure leaves neither a row without a file nor a file without a row.
+        std::error_code ec;
+        const fs::path incoming = fs::path(dataDir_) / "storage" / ".incoming";
+        fs::create_directories(incoming, ec);
+        const fs::path temp = incoming / (crypto::randomToken(12) + ".part");
+        {
+            std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+            f.write(content.data(), static_cast<std::streamsize>(content.size()));
+            f.close();
+            if (!f) {
+                fs::remove(temp, ec);
+                throw StorageFailure { 500, "InternalError", "Could not store the object" };
+            }
+        }
+        bool recorded = false;
+        std::error_code placed;
+        const Outcome out = db_->runChecked(kServiceRole,
             { { R"(INSERT INTO storage.objects AS o (bucket_id, name, owner, content_type, size)
                  VALUES ($1, $2, $3::uuid, $4, $5::bigint)
                  ON CONFLICT (bucket_id, name) DO UPDATE
@@ -134,26 +176,33 @@ void Gateway::storageUpload(const http::Request &req, http::Response &res)
                      WHERE $6 AND (o.owner = EXCLUDED.owner OR $7)
                  RETURNING 1)",
                 { bucket, key, caller.userId, type, std::to_string(content.size()), upsert ? "true" : "false",
-                    admin ? "true" : "false" } } });
+                    admin ? "true" : "false" } } },
+            [&](const Outcome &o) {
+                recorded = !o.results[0].empty();
+                if (!recorded)
+                    return false;
+                fs::create_directories(target.parent_path(), placed);
+                if (!placed)
+                    fs::rename(temp, target, placed);
+                return !placed;
+            });
+        if (!out.ok() && recorded && !placed)
+            fs::remove(target, ec); // the row did not commit: the file it named goes too
+        fs::remove(temp, ec);
         if (!out.ok())
             raise(*out.error, caller);
-        if (out.results[0].empty()) {
+        if (placed) {
+            // A key that needs an existing object as its folder, or names a folder of others.
+            if (placed == std::errc::not_a_directory || placed == std::errc::is_a_directory
+                || placed == std::errc::file_exists || placed == std::errc::directory_not_empty)
+                throw StorageFailure { 409, "Duplicate", "The name clashes with an existing object's path" };
+            throw StorageFailure { 500, "InternalError", "Could not store the object" };
+        }
+        if (!recorded) {
             if (upsert)
                 throw StorageFailure { 403, "Unauthorized", "new row violates row-level security policy" };
             throw StorageFailure { 409, "Duplicate", "The resource already exists" };
         }
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        const fs::path temp = target.parent_path() / (".upload-" + crypto::randomToken(8));
-        {
-            std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-            f.write(content.data(), static_cast<std::streamsize>(content.size()));
-            if (!f)
-                throw StorageFailure { 500, "InternalError", "Could not store the object" };
-        }
-        fs::rename(temp, target, ec);
-        if (ec)
-            throw StorageFailure { 500, "InternalError", "Could not store the object" };
         QJsonObject o;
         o["Key"] = QString::fromStdString(bucket + "/" + key);
         o["Id"] = QString::fromStdString(crypto::sha256Hex(bucket + "/" + key).substr(0, 32));
@@ -188,10 +237,15 @@ void Gateway::storageRead(const http::Request &req, http::Response &res, bool pu
         std::ifstream in(target, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
-        std::string type = out.results[0].text(0, 2);
+        std::string type = essence(out.results[0].text(0, 2));
         if (type.empty())
             type = contentTypeFor(key);
+        if (!allowedContentType(type))
+            type = "application/octet-stream";
+        if (type == "text/plain")
+            type += "; charset=utf-8";
         res.setHeader("Cache-Control", "max-age=3600");
+        res.setHeader("X-Content-Type-Options", "nosniff");
         res.setContent(ss.str(), type);
     } catch (const StorageFailure &f) {
         sendStorageFailure(res, f);

@@ -18,6 +18,9 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo::exists(dir + QStringLiteral("/node_modules/@supabase/supabase-js")),
             "npm packages missing: run scripts/bootstrap (npm ci in tests/service/conformance)");
         LocalService service;
+        // No grace for a repeated refresh here, so the client library meets the reuse rule at once
+        // (the grace itself is checked in tst_service_hardening).
+        service.setSetting(QStringLiteral("auth.refresh_reuse_interval_seconds"), QStringLiteral("0"));
         QString error;
         QVERIFY2(service.start(&error), qPrintable(error));
         service.sql(QStringLiteral(R"(

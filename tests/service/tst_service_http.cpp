@@ -1,5 +1,6 @@
 // The gateway's HTTP/1.1 layer on real loopback sockets, without a database: framing (keep-alive,
-// pipelining, chunked bodies, 100-continue, HEAD), the limits it enforces, and what handlers receive.
+// pipelining, chunked bodies, 100-continue, HEAD), route matching, the limits it enforces (sizes, time,
+// connections), what handlers receive and what it refuses to send.
 #include "Http.h"
 
 #include <QtTest>
@@ -19,9 +20,16 @@ namespace {
 
 class Socket {
 public:
-    explicit Socket(int port)
+    // from: the loopback address to connect from (every 127.x address is this machine).
+    explicit Socket(int port, const char *from = nullptr)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local {};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+        }
         sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -85,12 +93,21 @@ private Q_SLOTS:
         options.maxBodyBytes = 1000;
         options.maxHeaderBytes = 4096;
         options.idleSeconds = 1;
+        options.headSeconds = 2;
         m_server = std::make_unique<http::Server>(options);
         // Echoes what the handler was given, so framing faults show in the answer.
-        m_server->route("POST", R"(/echo/(\w+))", [](const http::Request &req, http::Response &res) {
+        m_server->route("POST", "/echo/{word}", [](const http::Request &req, http::Response &res) {
             res.setContent(req.matches[1] + ":" + req.body, "text/plain");
         });
-        m_server->route("GET", "/inspect/(.+)", [](const http::Request &req, http::Response &res) {
+        m_server->route(
+            "POST", "/small", [](const http::Request &req, http::Response &res) { res.setContent(req.body, "a/b"); },
+            10);
+        // A handler that copies request data into a header, as a careless one might.
+        m_server->route("GET", "/inject", [](const http::Request &req, http::Response &res) {
+            res.setHeader("Location", req.param("to"));
+            res.setContent("moved", "text/plain");
+        });
+        m_server->route("GET", "/inspect/{rest*}", [](const http::Request &req, http::Response &res) {
             res.setContent("path=" + req.matches[1] + "|q=" + req.param("q") + "|range=" + req.header("range")
                     + "|prefer=" + std::to_string(req.headers.count("PREFER")),
                 "text/plain");
@@ -188,6 +205,10 @@ private Q_SLOTS:
             + "\r\n0\r\n\r\n") << 413;
         QTest::newRow("headers over the limit")
             << QByteArray("GET /inspect/x HTTP/1.1\r\nHost: t\r\nX-Big: " + QByteArray(6000, 'h') + "\r\n\r\n") << 431;
+        QTest::newRow("request line over the limit")
+            << QByteArray("GET /inspect/" + QByteArray(6000, 'p') + " HTTP/1.1\r\nHost: t\r\n\r\n") << 414;
+        QTest::newRow("body over the route's limit")
+            << QByteArray("POST /small HTTP/1.1\r\nHost: t\r\nContent-Length: 11\r\n\r\n01234567890") << 413;
         QTest::newRow("malformed request line") << QByteArray("GARBAGE\r\n\r\n") << 400;
         QTest::newRow("unrouted path") << QByteArray("GET /nowhere HTTP/1.1\r\nHost: t\r\n\r\n") << 404;
         QTest::newRow("wrong method") << QByteArray("DELETE /form HTTP/1.1\r\nHost: t\r\n\r\n") << 404;
@@ -208,6 +229,103 @@ private Q_SLOTS:
         Socket next(m_port);
         QVERIFY(next.send("GET /inspect/ok HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
         QVERIFY(next.read().find("path=ok") != std::string::npos);
+    }
+
+    void routesMatchWithoutBacktracking_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("captures"); // empty: no match
+        QTest::newRow("literal") << "/health"
+                                 << "/health" << QStringList { "/health" };
+        QTest::newRow("literal, longer path") << "/health"
+                                              << "/health/x" << QStringList {};
+        QTest::newRow("segment") << "/rest/v1/{table}"
+                                 << "/rest/v1/category" << QStringList { "/rest/v1/category", "category" };
+        QTest::newRow("segment stops at a slash") << "/rest/v1/{table}"
+                                                  << "/rest/v1/a/b" << QStringList {};
+        QTest::newRow("empty segment") << "/rest/v1/{table}"
+                                       << "/rest/v1/" << QStringList {};
+        QTest::newRow("segment then rest")
+            << "/storage/v1/object/{bucket}/{key*}"
+            << "/storage/v1/object/payment/screenshots/a/b.png"
+            << QStringList { "/storage/v1/object/payment/screenshots/a/b.png", "payment", "screenshots/a/b.png" };
+        QTest::newRow("rest must not be empty") << "/storage/v1/object/{bucket}/{key*}"
+                                                << "/storage/v1/object/payment/" << QStringList {};
+    }
+
+    void routesMatchWithoutBacktracking()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, path);
+        QFETCH(QStringList, captures);
+        std::vector<std::string> found;
+        QCOMPARE(http::matchRoute(pattern.toStdString(), path.toStdString(), &found), !captures.isEmpty());
+        QStringList got;
+        for (const auto &c : found)
+            got << QString::fromStdString(c);
+        if (!captures.isEmpty())
+            QCOMPARE(got, captures);
+    }
+
+    void longPathsMatchInLinearTime()
+    {
+        // Paths far longer than any request line: the matcher neither recurses nor backtracks on them.
+        for (const size_t length : { size_t(25000), size_t(250000), size_t(2500000), size_t(25000000) }) {
+            const std::string key(length, 'k');
+            std::vector<std::string> found;
+            QVERIFY(http::matchRoute("/storage/v1/object/{bucket}/{key*}", "/storage/v1/object/b/" + key, &found));
+            QCOMPARE(found.at(2).size(), length);
+            QVERIFY(!http::matchRoute("/rest/v1/{table}", "/rest/v1/" + key + "/x", &found));
+        }
+    }
+
+    void headerValuesNeverSplitTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << QByteArray("/next") << 200;
+        QTest::newRow("CR LF") << QByteArray("/next%0D%0ASet-Cookie:%20pwn=1") << 500;
+        QTest::newRow("bare LF") << QByteArray("/next%0ASet-Cookie:%20pwn=1") << 500;
+        QTest::newRow("bare CR") << QByteArray("/next%0DSet-Cookie:%20pwn=1") << 500;
+        QTest::newRow("NUL") << QByteArray("/next%00x") << 500;
+    }
+
+    void headerValuesNeverSplitTheAnswer()
+    {
+        QFETCH(QByteArray, to);
+        QFETCH(int, status);
+        Socket s(m_port);
+        QVERIFY(s.send("GET /inject?to=" + to.toStdString() + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
+        const std::string answer = s.read();
+        QVERIFY2(answer.rfind("HTTP/1.1 " + std::to_string(status) + " ", 0) == 0, answer.c_str());
+        const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+        QVERIFY2(head.find("Set-Cookie") == std::string::npos, head.c_str());
+        QVERIFY2(head.find('\0') == std::string::npos, head.c_str());
+    }
+
+    void requestHeadHasADeadline()
+    {
+        // One byte every 300 ms never trips the per-read limit (1 s here), but the whole head must
+        // arrive within its 2 s deadline or the connection is answered 408 and closed.
+        Socket s(m_port);
+        const std::string head = "GET /inspect/slow HTTP/1.1\r\nHost: t\r\nX-Pad: " + std::string(40, 'p');
+        const auto started = std::chrono::steady_clock::now();
+        bool refused = false;
+        for (const char c : head) {
+            if (!s.send(std::string(1, c))) {
+                refused = true;
+                break;
+            }
+            const std::string seen = s.read("\r\n\r\n", 300);
+            if (!seen.empty() || s.closedByPeer()) {
+                refused = seen.rfind("HTTP/1.1 408 ", 0) == 0 || s.closedByPeer();
+                break;
+            }
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        QVERIFY2(refused, "the trickled head was still being read");
+        QVERIFY(took < std::chrono::seconds(5));
     }
 
     void bodilessStatusAndIdleTimeout()
@@ -245,15 +363,18 @@ private Q_SLOTS:
             return s.send("GET /hello HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n")
                 && s.read().rfind("HTTP/1.1 200 OK", 0) == 0;
         };
+        // Two connections mid-request take both slots: the next one is refused.
         std::vector<std::unique_ptr<Socket>> held;
         for (int i = 0; i < 2; ++i) {
             held.push_back(std::make_unique<Socket>(port));
-            QVERIFY(held.back()->send("GET /hello HTTP/1.1\r\nHost: t\r\n\r\n"));
-            QVERIFY(held.back()->read("hi").find("hi") != std::string::npos);
+            QVERIFY(held.back()->send("GET /hello HTTP/1.1\r\nHost: t\r\n"));
         }
-        Socket over(port);
-        const std::string refused = over.read();
-        QVERIFY2(refused.rfind("HTTP/1.1 503 ", 0) == 0, refused.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        {
+            Socket over(port);
+            const std::string refused = over.read();
+            QVERIFY2(refused.rfind("HTTP/1.1 503 ", 0) == 0, refused.c_str());
+        }
         held.clear();
         // Once they go, new connections are served again.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -263,6 +384,46 @@ private Q_SLOTS:
             again = served();
         }
         QVERIFY(again);
+        // Connections idling between requests give way: two idle ones do not lock the next client out.
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<Socket>(port));
+            QVERIFY(held.back()->send("GET /hello HTTP/1.1\r\nHost: t\r\n\r\n"));
+            QVERIFY(held.back()->read("hi").find("hi") != std::string::npos);
+        }
+        QVERIFY(served());
+    }
+
+    void connectionsPerAddressAreCapped()
+    {
+        http::ServerOptions options;
+        options.maxConnectionsPerAddress = 3;
+        http::Server server(options);
+        server.route("GET", "/hello", [](const http::Request &, http::Response &res) { res.setContent("hi", "a/b"); });
+        const int port = server.bind("127.0.0.1", 0);
+        QVERIFY(port > 0);
+        std::thread runner([&server] { server.run(); });
+        struct Joiner {
+            http::Server &server;
+            std::thread &runner;
+            ~Joiner()
+            {
+                server.stop();
+                runner.join();
+            }
+        } joiner { server, runner };
+        // One address holds its three connections mid-request; its fourth is refused, another address is served.
+        std::vector<std::unique_ptr<Socket>> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(std::make_unique<Socket>(port, "127.0.0.2"));
+            QVERIFY(held.back()->send("GET /hello HTTP/1.1\r\nHost: t\r\n"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Socket fourth(port, "127.0.0.2");
+        const std::string refused = fourth.read();
+        QVERIFY2(refused.rfind("HTTP/1.1 503 ", 0) == 0, refused.c_str());
+        Socket other(port, "127.0.0.1");
+        QVERIFY(other.send("GET /hello HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
+        QVERIFY(other.read().rfind("HTTP/1.1 200 OK", 0) == 0);
     }
 
     void multipartParts_data()
@@ -302,6 +463,21 @@ private Q_SLOTS:
         QCOMPARE(found[1].filename, std::string("proof.png"));
         QCOMPARE(found[1].contentType, std::string("image/png"));
         QCOMPARE(QByteArray::fromStdString(found[1].content), fileContent);
+    }
+
+    void multipartPartHeadersEndAtAnyLineBreak()
+    {
+        // A bare LF inside a part's head ends the line: it cannot carry a second header in a value.
+        http::Request req;
+        req.headers.emplace("content-type", "multipart/form-data; boundary=B");
+        req.body = "--B\r\nContent-Disposition: form-data; name=\"\"; filename=\"a.png\"\nContent-Type: image/png\n"
+                   "X-Evil: 1\r\n\r\nDATA\r\n--B--\r\n";
+        std::vector<http::FormPart> found;
+        QVERIFY(req.formParts(&found));
+        QCOMPARE(int(found.size()), 1);
+        QCOMPARE(found[0].filename, std::string("a.png"));
+        QCOMPARE(found[0].contentType, std::string("image/png"));
+        QCOMPARE(found[0].content, std::string("DATA"));
     }
 
 private:

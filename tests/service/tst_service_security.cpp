@@ -57,10 +57,9 @@ private Q_SLOTS:
             json({ { "user_id", LocalService::adminId() }, { "token", "planted" } }));
         QCOMPARE(r.status, 403);
         QCOMPARE(r.object().value("code").toString(), QStringLiteral("42501"));
-        // The sign-out delete by the shared desktop token only removes the caller's own row.
-        m_service.sql(
-            QStringLiteral("INSERT INTO public.push_tokens (user_id, token) VALUES ('%1', 'shared'), ('%2', 'shared')")
-                .arg(LocalService::reviewerId(), LocalService::adminId()));
+        // The sign-out delete by the device's token only removes the caller's own row.
+        m_service.sql(QStringLiteral("INSERT INTO public.push_tokens (user_id, token) VALUES ('%1', 'shared')")
+                          .arg(LocalService::adminId()));
         QCOMPARE(reviewer.send("DELETE", QStringLiteral("/rest/v1/push_tokens?token=eq.shared")).status, 204);
         QCOMPARE(m_service.sql(QStringLiteral("SELECT user_id FROM public.push_tokens WHERE token = 'shared'")),
             LocalService::adminId().toUtf8());
@@ -150,6 +149,9 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         const QString rotated = r.object().value("refresh_token").toString();
         QVERIFY(!rotated.isEmpty() && rotated != first.value("refresh_token").toString());
+        // Used again after the reuse interval (its rotation made to lie a minute back): the family ends.
+        m_service.sql(QStringLiteral("UPDATE auth.refresh_tokens SET revoked_at = now() - interval '1 minute' "
+                                     "WHERE revoked_at IS NOT NULL"));
         r = c.post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), body);
         QCOMPARE(r.status, 400);
         QCOMPARE(r.object().value("error").toString(), QStringLiteral("invalid_grant"));
