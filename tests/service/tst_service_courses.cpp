@@ -124,6 +124,68 @@ private Q_SLOTS:
         QCOMPARE(settings.value("exam_only_course_id").toInteger(), qint64(12));
     }
 
+    // Each demo account is at the stage the README gives it, as the client's gates read it.
+    void demoAccountsAtEveryStage_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password"); // empty: a Google account of the chooser
+        QTest::addColumn<QString>("role"); // empty: no profile row
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<bool>("interests");
+        QTest::newRow("new") << LocalService::newStudentEmail() << LocalService::newStudentId() << QString()
+                             << QString() << false << false;
+        QTest::newRow("started") << LocalService::startedStudentEmail() << LocalService::startedStudentId() << QString()
+                                 << QStringLiteral("student") << false << false;
+        QTest::newRow("onboarded") << LocalService::onboardedStudentEmail() << LocalService::onboardedStudentId()
+                                   << QString() << QStringLiteral("student") << true << false;
+        QTest::newRow("set up") << LocalService::studentEmail() << LocalService::studentId() << QString()
+                                << QStringLiteral("student") << true << true;
+        QTest::newRow("enrolled") << LocalService::enrolledStudentEmail() << LocalService::enrolledStudentId()
+                                  << QString() << QStringLiteral("student") << true << true;
+        QTest::newRow("expired") << LocalService::expiredStudentEmail() << LocalService::expiredStudentId() << QString()
+                                 << QStringLiteral("student") << true << true;
+        QTest::newRow("password student")
+            << LocalService::passwordStudentEmail() << LocalService::passwordStudentId()
+            << m_service.passwordStudentPassword() << QStringLiteral("student") << true << true;
+        QTest::newRow("reviewer") << LocalService::reviewerEmail() << LocalService::reviewerId()
+                                  << m_service.reviewerPassword() << QStringLiteral("google_reviewer") << true << true;
+        QTest::newRow("admin") << LocalService::adminEmail() << LocalService::adminId() << m_service.adminPassword()
+                               << QStringLiteral("admin") << true << true;
+    }
+
+    void demoAccountsAtEveryStage()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        QFETCH(QString, role);
+        QFETCH(bool, onboarded);
+        QFETCH(bool, interests);
+        ServiceClient c(m_service);
+        if (password.isEmpty()) {
+            QCOMPARE(
+                m_service.sql(
+                    QStringLiteral("SELECT provider FROM auth.users WHERE id = '%1' AND email = '%2'").arg(id, email)),
+                QByteArray("google"));
+            c.setToken(m_service.accessToken(id, email));
+        } else {
+            QVERIFY(c.signIn(email, password));
+            QCOMPARE(c.userId(), id);
+        }
+        HttpReply r = c.get(QStringLiteral("/rest/v1/user?select=role,has_completed_onboarding&id=eq.") + id,
+            { { "Accept", "application/vnd.pgrst.object+json" } });
+        if (role.isEmpty()) {
+            QCOMPARE(r.status, 406);
+            return;
+        }
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("role").toString(), role);
+        QCOMPARE(r.object().value("has_completed_onboarding").toBool(), onboarded);
+        r = c.get(QStringLiteral("/rest/v1/user_selected_category?select=category_id&user_id=eq.") + id);
+        QCOMPARE(!r.array().isEmpty(), interests);
+    }
+
     // Who gets which listing: hidden courses only ever to admins, whatever else the caller holds.
     void catalogueByCaller_data()
     {
