@@ -193,6 +193,42 @@ std::string unquote(const std::string &v, bool *wasQuoted = nullptr)
     return v;
 }
 
+// The items of an `in` list as the hosted REST layer reads them: an item that starts with a double
+// quote is quoted (backslash escapes, commas kept) and ends at its closing quote; any other item runs to
+// the next comma, double quotes included (the client library quotes only items holding , ( or )).
+std::vector<std::string> splitInList(const std::string &s)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    for (;;) {
+        std::string item;
+        if (i < s.size() && s[i] == '"') {
+            bool closed = false;
+            for (++i; i < s.size();) {
+                const char ch = s[i++];
+                if (ch == '\\' && i < s.size()) {
+                    item += s[i++];
+                } else if (ch == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    item += ch;
+                }
+            }
+            if (!closed || (i < s.size() && s[i] != ','))
+                throw parseError("failed to parse filter (in.(" + s + "))", "unbalanced quotes");
+        } else {
+            const size_t comma = s.find(',', i);
+            item = s.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+            i = comma == std::string::npos ? s.size() : comma;
+        }
+        out.push_back(std::move(item));
+        if (i >= s.size())
+            return out;
+        ++i; // the comma
+    }
+}
+
 std::string arrayLiteral(const std::vector<std::string> &items)
 {
     std::string out = "{";
@@ -487,8 +523,7 @@ std::string SqlBuilder::condition(const Table &t, const std::string &alias, cons
         const std::string inner = c.value.substr(1, c.value.size() - 2);
         std::vector<std::string> items;
         if (!inner.empty())
-            for (const auto &item : splitTopLevel(inner))
-                items.push_back(unquote(item));
+            items = splitInList(inner);
         sql = items.empty() ? std::string("FALSE") : ref + " = ANY(" + p.add(arrayLiteral(items)) + ")";
     } else {
         static const std::map<std::string, std::string> ops
