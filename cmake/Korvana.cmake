@@ -1,31 +1,47 @@
 # Shared helpers for feature folders, tests and benchmarks.
 
-# Each feature adds QML files and QML-facing C++ sources to one client module,
-# assembled once in interface/CMakeLists.txt.
-function(korvana_qml_files)
-  foreach(f IN LISTS ARGN)
-    get_filename_component(abs "${f}" ABSOLUTE)
-    set_property(GLOBAL APPEND PROPERTY KORVANA_QML_FILES "${abs}")
+# korvana_qml_module(TARGET t URI Korvana.X [QML_FILES ...] [SINGLETONS ...] [SOURCES ...] [LIBS ...]
+#                    [DEPENDENCIES uri ...])
+# One feature's QML module: a static backing library `t` and its plugin `tplugin` (class
+# <URI without dots>Plugin). Files load from qrc:/qt/qml/<URI as path>/<file name>. Singletons are named
+# here, not found in the files. DEPENDENCIES lists the modules this one imports, for the type compiler
+# and qmllint.
+function(korvana_qml_module)
+  cmake_parse_arguments(M "" "TARGET;URI" "QML_FILES;SINGLETONS;SOURCES;LIBS;DEPENDENCIES" ${ARGN})
+  foreach(f IN LISTS M_SINGLETONS)
+    set_source_files_properties(${f} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
   endforeach()
+  set(files ${M_QML_FILES} ${M_SINGLETONS})
+  foreach(f IN LISTS files)
+    get_filename_component(name ${f} NAME)
+    set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${name})
+  endforeach()
+  string(REPLACE "." "" class "${M_URI}")
+  qt_add_qml_module(${M_TARGET}
+    STATIC
+    URI ${M_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    CLASS_NAME ${class}Plugin
+    QML_FILES ${files}
+    SOURCES ${M_SOURCES}
+    DEPENDENCIES QtQuick ${M_DEPENDENCIES}
+  )
+  target_link_libraries(${M_TARGET} PUBLIC Qt6::Quick Qt6::Qml ${M_LIBS})
+  # The generated type registrations include the QML-facing headers by file name.
+  target_include_directories(${M_TARGET} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/qml)
 endfunction()
 
-function(korvana_qml_sources)
-  foreach(f IN LISTS ARGN)
-    get_filename_component(abs "${f}" ABSOLUTE)
-    set_property(GLOBAL APPEND PROPERTY KORVANA_QML_SOURCES "${abs}")
-    # The generated type registrations include these headers by file name.
-    get_filename_component(dir "${abs}" DIRECTORY)
-    set_property(GLOBAL APPEND PROPERTY KORVANA_QML_INCLUDE_DIRS "${dir}")
-  endforeach()
-endfunction()
-
-# Libraries the QML module links (the feature's logic library).
-function(korvana_qml_link)
-  set_property(GLOBAL APPEND PROPERTY KORVANA_QML_LINKS ${ARGN})
-endfunction()
+# Sanitizer findings end the process with a report; leaks of third-party libraries are listed in
+# tests/sanitizer/lsan.supp.
+set(KORVANA_SANITIZER_ENV
+  "ASAN_OPTIONS=detect_leaks=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
 
 # korvana_add_test(NAME name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
-# A QtTest executable run by CTest without a display.
+# A QtTest executable run by CTest without a display. LABELS: `unit` (no service, no window) and
+# `service` (against the local service) are the tests the sanitizer build runs as well.
 function(korvana_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   qt_add_executable(${T_NAME} ${T_SOURCES})
@@ -33,6 +49,14 @@ function(korvana_add_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
+  endif()
+  if("unit" IN_LIST T_LABELS OR "service" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY KORVANA_SANITIZER_TESTS ${T_NAME})
+  endif()
+  if(KORVANA_SANITIZE)
+    list(APPEND T_ENV ${KORVANA_SANITIZER_ENV})
+    # Instrumented code runs several times slower.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}

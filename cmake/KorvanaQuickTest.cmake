@@ -1,7 +1,9 @@
 # korvana_add_quick_test(NAME name DIR folder [LIBS ...] [ENV ...] [TIMEOUT s] [WEBENGINE])
-# A Qt Quick Test program over the tst_*.qml files of `folder` (scanned recursively), with the client's
-# QML module (import Korvana) available. WEBENGINE prepares the web engine as the program does and
-# loads the embedded web content module onto the default profile; keep such tests in a folder of their own.
+# A Qt Quick Test program over the tst_*.qml files of `folder` (scanned recursively), with every QML
+# module of the client available and the program's objects created as main() creates them (host
+# services, then the composition root) in a throwaway data folder. WEBENGINE prepares the web engine as
+# the program does and points it at the embedded web content module; installing that module is left to
+# the views, as in the program. Keep such tests in a folder of their own.
 set(KORVANA_QUICK_TEST_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/quicktest_main.cpp.in)
 
 function(korvana_add_quick_test)
@@ -19,9 +21,8 @@ function(korvana_add_quick_test)
   qt_add_executable(${T_NAME} ${main})
   target_compile_definitions(${T_NAME} PRIVATE QUICK_TEST_SOURCE_DIR="${qml_dir}")
   target_link_libraries(${T_NAME} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml
-    korvana_ui korvana_uiplugin korvana_testsupport ${T_LIBS})
+    korvana_qml korvana_app korvana_host korvana_testsupport ${T_LIBS})
   if(T_WEBENGINE)
-    target_link_libraries(${T_NAME} PRIVATE korvana_host)
     add_dependencies(${T_NAME} korvana_webcontent)
     list(APPEND T_ENV "KORVANA_WEBCONTENT_MODULE=$<TARGET_FILE:korvana_webcontent>")
   endif()

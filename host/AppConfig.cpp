@@ -83,11 +83,14 @@ bool AppConfig::build(AppConfig *out, QString *error)
     c.productName = QString::fromUtf8(buildinfo::productName);
     c.version = QString::fromUtf8(buildinfo::version);
     c.identifier = QString::fromUtf8(buildinfo::identifier);
+    c.appEnv = QString::fromUtf8(buildinfo::appEnv);
     c.frontEntry = QStringLiteral("index.html");
     c.deepLinkSchemes = { QString::fromUtf8(buildinfo::scheme) };
 
-    const QString backendText
-        = setting(QStringLiteral("backend/url"), "KORVANA_BACKEND_URL", QStringLiteral("http://127.0.0.1:54321"));
+    QString backendText = setting(
+        QStringLiteral("backend/url"), "KORVANA_BACKEND_URL", QStringLiteral(KORVANA_DEFAULT_BACKEND_URL));
+    while (backendText.endsWith(QLatin1Char('/')))
+        backendText.chop(1);
     c.backendUrl = QUrl(backendText, QUrl::StrictMode);
     const QString backendScheme = c.backendUrl.scheme();
     if (!c.backendUrl.isValid() || c.backendUrl.host().isEmpty()
@@ -95,6 +98,16 @@ bool AppConfig::build(AppConfig *out, QString *error)
         *error = QStringLiteral("invalid backend URL: ") + backendText;
         return false;
     }
+    c.backendAnonKey = setting(
+        QStringLiteral("backend/anonKey"), "KORVANA_BACKEND_ANON_KEY", QStringLiteral(KORVANA_DEFAULT_BACKEND_ANON_KEY))
+                           .trimmed();
+    if (c.backendAnonKey.isEmpty() || c.backendAnonKey.contains(QRegularExpression(QStringLiteral("[\\x00-\\x20]")))) {
+        *error = QStringLiteral("invalid backend anonymous key: it must be one token without blanks");
+        return false;
+    }
+    c.googleWebClientId = setting(QStringLiteral("google/webClientId"), "KORVANA_GOOGLE_WEB_CLIENT_ID");
+    c.errorReportingDsn = setting(QStringLiteral("reporting/dsn"), "KORVANA_ERROR_REPORTING_DSN");
+
     QString base = c.backendUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);

@@ -22,15 +22,20 @@ struct CspHosts {
     QStringList videoEmbed; // the video site's embed hosts (normal and no-cookie)
 };
 
-// The application's constant configuration: fixed at build time, with the hosts and keys that
-// differ per deployment read from settings once at start-up.
+// The program's one configuration record: fixed at build time, with the hosts and keys that differ
+// per deployment read once at start-up (environment, then the configuration file, then the build's
+// defaults; an empty value counts as not set). Every user reads this record, host and interface alike.
 struct AppConfig {
     QString productName;
     QString version;
     QString identifier;
+    QString appEnv; // the build's environment; only "production" updates itself
     QString frontEntry; // "index.html" among the embedded web assets
     QStringList deepLinkSchemes; // exactly one: the build's scheme
-    QUrl backendUrl;
+    QUrl backendUrl; // without a trailing slash
+    QString backendAnonKey; // the public anonymous key; identifies the client, grants nothing
+    QString googleWebClientId; // may be empty
+    QString errorReportingDsn; // may be empty: the reporting facade sends nothing anyway
     QUrl updateEndpoint; // backend + /functions/v1/desktop-update-manifest
     QString updatePublicKey; // minisign public key file as Base64 text (152 characters), may be empty
     QString supportPhone; // number used by openWhatsApp / makePhoneCall
@@ -41,7 +46,8 @@ struct AppConfig {
     // setting is unusable (the process then exits with status 101).
     static bool build(AppConfig *out, QString *error);
 
-    // The record of this process, set once by main() after a successful build().
+    // The record of this process, set once by the start-up after a successful build(). Programs that
+    // skip the start-up (tests, benchmarks) get one built from their settings on first use.
     static const AppConfig &current();
     static void setCurrent(const AppConfig &config);
 };

@@ -3,7 +3,7 @@
 #include "AppConfig.h"
 #include "DeepLinks.h"
 #include "ExternalLinks.h"
-#include "Log.h"
+#include "LogSink.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
 #include "WebEngineLoader.h"
@@ -53,14 +53,6 @@ bool buildConfigOnThread(AppConfig *out, QString *error)
     thread->start();
     thread->wait();
     return ok;
-}
-
-void registerQmlTypes(DeepLinks *deepLinks, ExternalLinks *external)
-{
-    qmlRegisterSingletonInstance("Korvana.Host", 1, 0, "DeepLinks", deepLinks);
-    qmlRegisterSingletonInstance("Korvana.Host", 1, 0, "ExternalLinks", external);
-    static WebContentService webContent;
-    qmlRegisterSingletonInstance("Korvana.Host", 1, 0, "WebContent", &webContent);
 }
 
 Host::Host() = default;
@@ -119,6 +111,8 @@ int Host::start(int argc, char **argv, const QUrl &rootQml)
         return 101;
     }
     AppConfig::setCurrent(config);
+    log::info(QStringLiteral("configuration: backend ") + config.backendUrl.toString() + QStringLiteral("; update endpoint ")
+        + config.updateEndpoint.toString() + QStringLiteral("; content security policy: ") + config.contentSecurityPolicy);
 
     // Host modules: deep links, then the second-instance handler, then external opening.
     m_deepLinks = std::make_unique<DeepLinks>(config.deepLinkSchemes);
@@ -127,7 +121,6 @@ int Host::start(int argc, char **argv, const QUrl &rootQml)
         [this](const QStringList &urls) { trace(QStringLiteral("new-url ") + toJson(urls)); });
     connect(m_instance.get(), &SingleInstance::secondInstance, this, &Host::onSecondInstance);
     m_external = std::make_unique<ExternalLinks>(config.supportPhone);
-    registerQmlTypes(m_deepLinks.get(), m_external.get());
     trace(QStringLiteral("current ") + toJson(m_deepLinks->current()));
     for (const auto &install : m_modules)
         install();

@@ -65,8 +65,4 @@ private:
 // Builds the configuration on a thread with an 8 MiB stack, as the start-up does.
 bool buildConfigOnThread(AppConfig *out, QString *error);
 
-// Registers DeepLinks, ExternalLinks and WebContent (WebEngineLoader.h) as QML singletons of the
-// module "Korvana.Host" 1.0.
-void registerQmlTypes(DeepLinks *deepLinks, ExternalLinks *external);
-
 } // namespace korvana::host

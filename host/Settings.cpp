@@ -13,10 +13,14 @@ QString settingsFilePath()
 
 QString setting(const QString &key, const char *envName, const QString &fallback)
 {
-    if (envName && qEnvironmentVariableIsSet(envName))
-        return qEnvironmentVariable(envName);
-    QSettings file(settingsFilePath(), QSettings::IniFormat);
-    return file.value(key, fallback).toString();
+    if (envName) {
+        const QString fromEnv = qEnvironmentVariable(envName).trimmed();
+        if (!fromEnv.isEmpty())
+            return fromEnv;
+    }
+    const QSettings file(settingsFilePath(), QSettings::IniFormat);
+    const QString fromFile = file.value(key).toString().trimmed();
+    return fromFile.isEmpty() ? fallback : fromFile;
 }
 
 } // namespace korvana::host

@@ -2,7 +2,7 @@
 
 #include "AppConfig.h"
 #include "ExternalLinks.h"
-#include "Log.h"
+#include "LogSink.h"
 #include "WebHooks.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,21 @@ bool ensureWebContent(QString *error)
                     QDesktopServices::openUrl(url);
             };
             hooks.log = [](int level, const QString &message) {
-                log::write(log::Level(level), QString::fromLatin1(log::hostTarget), message);
+                switch (log::Level(level)) {
+                case log::Level::Trace:
+                case log::Level::Debug:
+                    log::debug(message);
+                    break;
+                case log::Level::Info:
+                    log::info(message);
+                    break;
+                case log::Level::Warn:
+                    log::warn(message);
+                    break;
+                case log::Level::Error:
+                    log::error(message);
+                    break;
+                }
             };
             g_installed = install(&hooks);
             if (!g_installed)

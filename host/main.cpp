@@ -1,16 +1,18 @@
+#include "AppServices.h"
 #include "Host.h"
 #include "WebEngineLoader.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
+
+#include <memory>
 
 #include "korvana/buildinfo.h"
+#include "korvana/qmlplugins.h"
 
 #ifdef KORVANA_HAS_OAUTH
 #include "OAuthHost.h"
 #endif
 
-Q_IMPORT_QML_PLUGIN(KorvanaPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -23,12 +25,16 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationDomain(QStringLiteral("korvana.com"));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(korvana::buildinfo::identifier));
 
+    // Outlives the host, whose window and QML engine use these objects until they are destroyed.
+    std::unique_ptr<korvana::app::AppServices> services;
     korvana::host::Host host;
 #ifdef KORVANA_HAS_OAUTH
     // The sign-in listener's shared state exists before the window opens and lives until exit.
     host.addModule([] { korvana::oauth::OAuthHost::instance(); });
 #endif
-    const int status = host.start(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/Korvana/frame/qml/Main.qml")));
+    // The composition root, once configuration and log exist and before any QML is loaded.
+    host.addModule([&services] { services = std::make_unique<korvana::app::AppServices>(korvana::app::AppServices::Options {}); });
+    const int status = host.start(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/Korvana/Frame/Main.qml")));
     if (status >= 0)
         return status;
     const int code = app.exec();

@@ -1,11 +1,36 @@
 #include "DesktopUpdates.h"
 
-#include "Env.h"
+#include "AppConfig.h"
 #include "LocalStore.h"
 #include "SupabaseClient.h"
 #include "korvana/buildinfo.h"
 
 namespace korvana::account {
+
+namespace {
+updater::DesktopUpdater *g_updater = nullptr;
+DesktopOAuthCallback *g_oauthCallback = nullptr;
+} // namespace
+
+updater::DesktopUpdater *programUpdater()
+{
+    return g_updater;
+}
+
+void setProgramUpdater(updater::DesktopUpdater *updater)
+{
+    g_updater = updater;
+}
+
+DesktopOAuthCallback *programOAuthCallback()
+{
+    return g_oauthCallback;
+}
+
+void setProgramOAuthCallback(DesktopOAuthCallback *callback)
+{
+    g_oauthCallback = callback;
+}
 
 QCoro::Task<updater::DesktopUpdaterEnvironment::ConfigResult> fetchDesktopUpdateConfig()
 {
@@ -32,7 +57,6 @@ QCoro::Task<updater::DesktopUpdaterEnvironment::ConfigResult> fetchDesktopUpdate
 updater::DesktopUpdaterEnvironment desktopUpdaterEnvironment(const updater::HostUpdaterConfig &hostConfig)
 {
     updater::HostUpdaterConfig c = hostConfig;
-    const Env &env = Env::get();
     if (c.endpoint.isEmpty())
         c.endpoint = supabase().endpoint(QStringLiteral("/functions/v1/desktop-update-manifest"));
     if (c.anonKey.isEmpty())
@@ -40,7 +64,7 @@ updater::DesktopUpdaterEnvironment desktopUpdaterEnvironment(const updater::Host
 
     updater::DesktopUpdaterEnvironment e;
     e.desktopHost = true;
-    e.appEnv = env.appEnv;
+    e.appEnv = host::AppConfig::current().appEnv;
     e.currentVersion = QString::fromUtf8(buildinfo::version);
     e.fetchConfig = [] { return fetchDesktopUpdateConfig(); };
     e.readValue = [](const QString &key) { return storage().getString(key); };

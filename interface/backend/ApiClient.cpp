@@ -1,4 +1,5 @@
 #include "ApiClient.h"
+#include "CompositionRoot.h"
 
 #include "CoroSafe.h"
 #include "ErrorReporter.h"
@@ -66,7 +67,7 @@ QCoro::Task<ApiResult> ApiClient::request(QByteArray method, QUrl url, QJsonValu
 
 ApiClient &ApiClient::instance()
 {
-    static ApiClient *c = new ApiClient();
+    static ApiClient *c = (composition::lazyCreation("ApiClient"), new ApiClient());
     return *c;
 }
 

@@ -1,4 +1,5 @@
 #include "AppVisibility.h"
+#include "CompositionRoot.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -40,6 +41,7 @@ void AppVisibility::followApplicationState()
 AppVisibility &AppVisibility::instance()
 {
     static AppVisibility *v = [] {
+        composition::lazyCreation("AppVisibility");
         auto *a = new AppVisibility();
         a->followApplicationState();
         return a;

@@ -1,12 +1,14 @@
 #include "HttpTransport.h"
 
+#include "LogCategories.h"
+
 #include "Clock.h"
 #include "SignalAwait.h"
 
 #include <QCoroNetworkReply>
-#include <QCoroSignal>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -64,7 +66,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
 QCoro::Task<HttpResponse> HttpTransport::sendOnce(const HttpRequest &request)
 {
-    emit requestSent(request.method, request.url);
+    emit requestSent(request.method, request.url, request.body);
 
     QNetworkRequest req(request.url);
     for (const auto &h : request.headers)
@@ -81,7 +83,12 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(const HttpRequest &request)
     else
         reply = m_nam.sendCustomRequest(req, request.method, request.body);
 
-    co_await reply;
+    ++m_inFlight;
+    {
+        // Also when the waiting coroutine is destroyed before the answer.
+        const auto answered = qScopeGuard([this] { --m_inFlight; });
+        co_await reply;
+    }
 
     HttpResponse res;
     res.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -91,6 +98,10 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(const HttpRequest &request)
         res.networkError = reply->errorString();
         res.timedOut
             = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
+        qCWarning(log::lcHttp).noquote() << request.method << request.url.toString(QUrl::RemoveQuery) << "failed:"
+                                         << res.networkError;
+    } else {
+        qCDebug(log::lcHttp).noquote() << request.method << request.url.toString(QUrl::RemoveQuery) << res.status;
     }
     reply->deleteLater();
     co_return res;
@@ -106,13 +117,11 @@ QCoro::Task<void> clockDelay(int ms)
 {
     if (ms <= 0)
         co_return;
-    // On the heap: the timer must outlive its own timeout signal, inside which this coroutine resumes.
-    auto *timer = new ClockTimer();
-    timer->setSingleShot(true);
-    timer->setInterval(ms);
-    timer->start();
-    co_await signalOf(timer, &ClockTimer::timeout);
-    timer->deleteLater();
+    ClockTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(ms);
+    timer.start();
+    co_await signalOf(&timer, &ClockTimer::timeout);
 }
 
 } // namespace korvana

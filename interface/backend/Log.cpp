@@ -2,23 +2,15 @@
 
 #include "Clock.h"
 #include "JsonText.h"
+#include "LogCategories.h"
 #include "Redact.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QMutex>
-
-#include <cstdio>
 
 namespace korvana {
 
 namespace {
-QMutex g_mutex;
-QString &logFilePath()
-{
-    static QString path;
-    return path;
-}
 
 QString jsonText(const QJsonValue &v)
 {
@@ -39,21 +31,10 @@ QString jsonText(const QJsonValue &v)
     }
 }
 
+// Through the program's one sink: the log file, and the error stream unchanged when it is shown.
 void write(const QString &line)
 {
-    try {
-        const QByteArray bytes = redact::apply(line).toUtf8() + '\n';
-        QMutexLocker lock(&g_mutex);
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        std::fflush(stderr);
-        if (!logFilePath().isEmpty()) {
-            QFile f(logFilePath());
-            if (f.open(QIODevice::Append))
-                f.write(bytes);
-        }
-    } catch (...) {
-        std::fputs("Failed to write a log line\n", stderr);
-    }
+    qCCritical(log::lcDiagnostic).noquote() << redact::apply(line);
 }
 } // namespace
 
@@ -64,12 +45,6 @@ QString formatErrorLine(const QString &scope, const QString &message, const QStr
     if (!errorText.isEmpty())
         line += QLatin1Char(' ') + errorText;
     return line;
-}
-
-void setLogFile(const QString &path)
-{
-    QMutexLocker lock(&g_mutex);
-    logFilePath() = path;
 }
 
 void logOverview(const QString &, const QString &) { }

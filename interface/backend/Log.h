@@ -1,13 +1,12 @@
 #pragma once
 
-// The diagnostic log. Only errors are written, to stderr, as
-//   "[ERROR] <ISO 8601 time> [<scope>] <message>" followed by the error when one is given.
-// Registered secrets and anything shaped like a token are redacted first. Never throws.
+// The diagnostic log. Only errors are written, as
+//   "[ERROR] <ISO 8601 time> [<scope>] <message>" followed by the error when one is given,
+// through the category "korvana.diagnostic" into the program's one log (LogSink.h). Registered secrets
+// and anything shaped like a token are redacted by the sink. Never throws.
 //
 //   logError("useGoogleSignIn", "Sign-in failed", error);   // error: BackendError, QString, QJsonValue …
 //   logOverview("Api/Devices", "registered");               // writes nothing in the shipped program
-//
-// setLogFile() also appends the same lines to a file (the host chooses it).
 
 #include "BackendError.h"
 
@@ -26,6 +25,5 @@ void logError(const QString &scope, const QString &message, const QJsonValue &er
 
 // The exact line logError writes (without the trailing newline).
 QString formatErrorLine(const QString &scope, const QString &message, const QString &errorText = {});
-void setLogFile(const QString &path); // empty: none
 
 } // namespace korvana

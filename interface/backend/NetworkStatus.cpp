@@ -1,4 +1,5 @@
 #include "NetworkStatus.h"
+#include "CompositionRoot.h"
 
 #include "Clock.h"
 #include "QueryClient.h"
@@ -46,7 +47,7 @@ void NetworkState::setOverride(std::optional<bool> online)
 
 NetworkState &NetworkState::instance()
 {
-    static NetworkState *s = new NetworkState();
+    static NetworkState *s = (composition::lazyCreation("NetworkState"), new NetworkState());
     return *s;
 }
 

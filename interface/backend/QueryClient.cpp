@@ -1,4 +1,5 @@
 #include "QueryClient.h"
+#include "CompositionRoot.h"
 
 #include "AppVisibility.h"
 #include "Clock.h"
@@ -7,7 +8,6 @@
 #include "Query.h"
 #include "SignalAwait.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -557,6 +557,7 @@ void QueryClient::refetchStaleQueries(bool reconnect)
 QueryClient &QueryClient::instance()
 {
     if (!g_instance) {
+        composition::lazyCreation("QueryClient");
         g_instance = new QueryClient();
         QObject::connect(&appVisibility(), &AppVisibility::visibleChanged, g_instance, &QueryClient::setFocused);
     }

@@ -1,11 +1,12 @@
 #include "SecretStore.h"
+#include "CompositionRoot.h"
 
 #include "Log.h"
 #include "Redact.h"
+#include "SignalAwait.h"
 
 #include <korvana/buildinfo.h>
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -81,7 +82,7 @@ QCoro::Task<std::optional<QString>> SecretStore::keychainRead(QString key, bool 
     job.setAutoDelete(false);
     job.setKey(key);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await signalOf(&job, &QKeychain::Job::finished);
     *failed = false;
     if (job.error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -99,7 +100,7 @@ QCoro::Task<bool> SecretStore::keychainWrite(QString key, QString value)
     job.setKey(key);
     job.setTextData(value);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await signalOf(&job, &QKeychain::Job::finished);
     co_return job.error() == QKeychain::NoError;
 }
 
@@ -109,7 +110,7 @@ QCoro::Task<bool> SecretStore::keychainRemove(QString key)
     job.setAutoDelete(false);
     job.setKey(key);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await signalOf(&job, &QKeychain::Job::finished);
     co_return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
 }
 
@@ -163,8 +164,10 @@ QCoro::Task<bool> SecretStore::remove(QString key)
 
 SecretStore &SecretStore::instance()
 {
-    if (!g_instance)
+    if (!g_instance) {
+        composition::lazyCreation("SecretStore");
         g_instance = new SecretStore();
+    }
     return *g_instance;
 }
 

@@ -1,5 +1,7 @@
 #include "SupabaseClient.h"
+#include "CompositionRoot.h"
 
+#include "AppConfig.h"
 #include "AppVisibility.h"
 #include "JsonText.h"
 #include "LocalStore.h"
@@ -71,8 +73,9 @@ PostgrestBuilder SupabaseClient::rpc(const QString &name, const QJsonObject &arg
 SupabaseClient &SupabaseClient::instance()
 {
     if (!g_instance) {
-        const Env &env = Env::get();
-        g_owned = new SupabaseClient({ env.backendUrl, env.backendAnonKey });
+        composition::lazyCreation("SupabaseClient");
+        const host::AppConfig &config = host::AppConfig::current();
+        g_owned = new SupabaseClient({ config.backendUrl, config.backendAnonKey });
         g_instance = g_owned;
     }
     return *g_instance;

@@ -13,7 +13,7 @@
 
 #include "AuthClient.h"
 #include "BackendError.h"
-#include "Env.h"
+#include <QUrl>
 #include "HttpTransport.h"
 #include "PostgrestBuilder.h"
 

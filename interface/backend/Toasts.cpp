@@ -1,4 +1,5 @@
 #include "Toasts.h"
+#include "CompositionRoot.h"
 
 #include "Clock.h"
 #include "JsonText.h"
@@ -159,7 +160,7 @@ int ToastCenter::showLegacyErrorMessage(const QString &message)
 
 ToastCenter &ToastCenter::instance()
 {
-    static ToastCenter *t = new ToastCenter();
+    static ToastCenter *t = (composition::lazyCreation("ToastCenter"), new ToastCenter());
     return *t;
 }
 
@@ -203,7 +204,7 @@ QStringList MessageBoxCenter::buttons() const
 
 MessageBoxCenter &MessageBoxCenter::instance()
 {
-    static MessageBoxCenter *m = new MessageBoxCenter();
+    static MessageBoxCenter *m = (composition::lazyCreation("MessageBoxCenter"), new MessageBoxCenter());
     return *m;
 }
 

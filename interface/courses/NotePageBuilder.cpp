@@ -1,4 +1,5 @@
 #include "NotePageBuilder.h"
+#include "CompositionRoot.h"
 
 #include "NotePage.h"
 #include "NotePalettes.h"
@@ -13,12 +14,13 @@ NotePageBuilder::NotePageBuilder(QObject *parent)
 
 NotePageBuilder *NotePageBuilder::instance()
 {
-    static NotePageBuilder *self = new NotePageBuilder;
+    static NotePageBuilder *self = (korvana::composition::lazyCreation("NotePageBuilder"), new NotePageBuilder);
     return self;
 }
 
 NotePageBuilder *NotePageBuilder::create(QQmlEngine *, QJSEngine *)
 {
+    korvana::composition::requireRoot("NotePageBuilder");
     QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
     return instance();
 }

@@ -1,4 +1,5 @@
 #include "FrameServices.h"
+#include "CompositionRoot.h"
 
 #include "AuthProvider.h"
 #include "LocalStore.h"
@@ -28,33 +29,40 @@ void LocalStoreKeyValue::remove(const QString &key)
     store().remove(key);
 }
 
+QStringList LocalStoreKeyValue::keys(const QString &prefix) const
+{
+    QStringList out = store().allKeys(); // sorted
+    out.removeIf([&](const QString &k) { return !k.startsWith(prefix); });
+    return out;
+}
+
 KeyValueStore &appKeyValueStore()
 {
-    static LocalStoreKeyValue kv;
+    static LocalStoreKeyValue kv = (composition::lazyCreation("the key-value store"), LocalStoreKeyValue());
     return kv;
 }
 
 LanguageStore &useSelectedLanguage()
 {
-    static auto *s = new LanguageStore(appKeyValueStore());
+    static auto *s = (composition::lazyCreation("LanguageStore"), new LanguageStore(appKeyValueStore()));
     return *s;
 }
 
 ThemeStore &useSelectedTheme()
 {
-    static auto *s = new ThemeStore(appKeyValueStore());
+    static auto *s = (composition::lazyCreation("ThemeStore"), new ThemeStore(appKeyValueStore()));
     return *s;
 }
 
 PreferencesStore &usePreferencesStore()
 {
-    static auto *s = new PreferencesStore(appKeyValueStore());
+    static auto *s = (composition::lazyCreation("PreferencesStore"), new PreferencesStore(appKeyValueStore()));
     return *s;
 }
 
 ReaderStore &useReaderStore()
 {
-    static auto *s = new ReaderStore(appKeyValueStore());
+    static auto *s = (composition::lazyCreation("ReaderStore"), new ReaderStore(appKeyValueStore()));
     return *s;
 }
 

@@ -1,4 +1,5 @@
 #include "TrackingServices.h"
+#include "CompositionRoot.h"
 
 #include "AuthProvider.h"
 #include "FrameServices.h"
@@ -8,19 +9,19 @@ namespace korvana::home {
 
 TrackingStore &useTrackingStore()
 {
-    static auto *s = new TrackingStore(frame::appKeyValueStore());
+    static auto *s = (composition::lazyCreation("TrackingStore"), new TrackingStore(frame::appKeyValueStore()));
     return *s;
 }
 
 TrackingManager &useTrackingManager()
 {
-    static auto *m = new TrackingManager(useTrackingStore());
+    static auto *m = (composition::lazyCreation("TrackingManager"), new TrackingManager(useTrackingStore()));
     return *m;
 }
 
 ScreenTracking &useScreenTracking()
 {
-    static auto *s = new ScreenTracking;
+    static auto *s = (composition::lazyCreation("ScreenTracking"), new ScreenTracking);
     return *s;
 }
 

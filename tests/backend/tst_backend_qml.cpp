@@ -2,27 +2,32 @@
 // catching a failing screen and rebuilding it, and the toast and message box hosts.
 #include <QtTest>
 
-#include "BackendQmlTypes.h"
+#include "AppServices.h"
 #include "Clock.h"
 #include "ErrorReporter.h"
 #include "Toasts.h"
+
+#include "korvana/qmlplugins.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 using namespace korvana;
 
 class TestBackendQml : public QObject {
     Q_OBJECT
 
-    QString qmlDir() const { return QString::fromUtf8(KORVANA_BACKEND_QML_DIR); }
+    QTemporaryDir m_dir;
+    std::unique_ptr<app::AppServices> m_services;
 
     std::unique_ptr<QObject> load(QQmlEngine &engine, const QByteArray &source)
     {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent c(&engine);
-        c.setData(source, QUrl::fromLocalFile(qmlDir() + "/TestScene.qml"));
+        c.setData(source, QUrl(QStringLiteral("qrc:/tst_backend_qml/TestScene.qml")));
         std::unique_ptr<QObject> o(c.create());
         if (!o)
             qWarning() << c.errors();
@@ -32,9 +37,18 @@ class TestBackendQml : public QObject {
 private slots:
     void initTestCase()
     {
-        qmlRegisterType<ErrorBoundaryLogic>("Korvana", 1, 0, "ErrorBoundaryLogic");
-        qmlRegisterSingletonInstance("Korvana", 1, 0, "Toasts", &toasts());
-        qmlRegisterSingletonInstance("Korvana", 1, 0, "MessageBoxes", &messageBoxes());
+        // The program's objects and QML modules, as main() sets them up, in a throwaway folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+        qputenv("KORVANA_SECRET_STORE", "file");
+        app::AppServices::Options options;
+        options.checkForUpdates = false;
+        m_services = std::make_unique<app::AppServices>(options);
+    }
+
+    void cleanupTestCase()
+    {
+        m_services.reset();
     }
 
     void boundaryCatchesAndRebuilds()
@@ -43,6 +57,7 @@ private slots:
         QQmlEngine engine;
         auto root = load(engine, R"(
             import QtQuick
+            import Korvana.Backend
             Window {
                 width: 640; height: 480; visible: true
                 property int builds: 0
@@ -102,6 +117,7 @@ private slots:
         auto root = load(engine, R"(
             import QtQuick
             import QtQuick.Controls
+            import Korvana.Backend
             ApplicationWindow {
                 width: 640; height: 480; visible: true
                 ToastHost {}

@@ -9,9 +9,10 @@
 #include "BackendHarness.h"
 #include "ChooserWalk.h"
 #include "Clock.h"
-#include "Env.h"
+#include "AppConfig.h"
 #include "LocalStore.h"
 #include "Log.h"
+#include "LogSink.h"
 #include "Query.h"
 #include "QueryClient.h"
 #include "SecretStore.h"
@@ -93,9 +94,17 @@ private slots:
 
     void configuration()
     {
+        // One record feeds every user of the settings; an empty variable counts as not set.
+        const auto load = [] {
+            host::AppConfig c;
+            QString error;
+            if (!host::AppConfig::build(&c, &error))
+                qWarning() << error;
+            return c;
+        };
         qunsetenv("KORVANA_BACKEND_URL");
         qunsetenv("KORVANA_BACKEND_ANON_KEY");
-        Env e = Env::load();
+        host::AppConfig e = load();
         QCOMPARE(e.backendUrl, QUrl("http://127.0.0.1:54321"));
         QCOMPARE(e.backendAnonKey, m_h.service.anonKey()); // the build's default is the local service's key
         QCOMPARE(e.backendAnonKey.size(), 169);
@@ -105,15 +114,20 @@ private slots:
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write("[backend]\nurl=http://127.0.0.1:1/\nanonKey=from-file\n");
         conf.close();
-        e = Env::load();
+        qputenv("KORVANA_BACKEND_URL", "");
+        qputenv("KORVANA_BACKEND_ANON_KEY", "");
+        e = load();
         QCOMPARE(e.backendUrl, QUrl("http://127.0.0.1:1"));
         QCOMPARE(e.backendAnonKey, QString("from-file"));
+        QCOMPARE(e.updateEndpoint, QUrl("http://127.0.0.1:1/functions/v1/desktop-update-manifest"));
+        QVERIFY(e.contentSecurityPolicy.contains("connect-src 'self' korvana-app: http://127.0.0.1:1 ws://127.0.0.1:1"));
         qputenv("KORVANA_BACKEND_URL", m_h.service.baseUrl().toUtf8());
-        e = Env::load();
+        e = load();
         QCOMPARE(e.backendUrl, QUrl(m_h.service.baseUrl()));
         QCOMPARE(e.backendAnonKey, QString("from-file"));
         conf.remove();
         qunsetenv("KORVANA_BACKEND_URL");
+        qunsetenv("KORVANA_BACKEND_ANON_KEY");
     }
 
     void tableReadsRoundTrip()
@@ -149,6 +163,10 @@ private slots:
                          .order("id")),
             (L { 2, 4 }));
         QCOMPARE(ids(c->from("probe").select("id").not_("id", "in", QJsonArray { 1, 2 }).order("id")), (L { 3, 4 }));
+        // The text form is sent as written, as the client library does.
+        QCOMPARE(ids(c->from("probe").select("id").not_("id", "in", "(1,2)").order("id")), (L { 3, 4 }));
+        QCOMPARE(ids(c->from("probe").select("id").not_("name", "in", "(\"a,b\",\"x.y:(z)\")").order("id")), (L { 2, 3 }));
+        QCOMPARE(ids(c->from("probe").select("id").not_("tags", "cs", "{green}").order("id")), (L { 3, 4 }));
         QCOMPARE(ids(c->from("probe").select("id").not_("note", "is", QJsonValue::Null).order("id")), (L { 2, 4 }));
         QCOMPARE(ids(c->from("probe").select("id").order("score", false, true)), (L { 4, 3, 2, 1 }));
         QCOMPARE(ids(c->from("probe").select("id").order("score", false, false)), (L { 3, 2, 1, 4 }));
@@ -298,11 +316,17 @@ private slots:
         QStringList events;
         connect(&m_h.client->auth(), &AuthClient::authStateChange, this,
             [&](const QString &e, const AuthSession &) { events << e; });
+        int refreshes = 0;
+        auto conn = connect(&http(), &HttpTransport::requestSent, this, [&](const QByteArray &, const QUrl &url) {
+            refreshes += url.path() == "/auth/v1/token";
+        });
+        // The ticks run inside advance(), and a refresh they start sends its request before returning.
         const qint64 untilMargin = s.expiresAt * 1000 - clock.nowMs() - AuthClient::kRefreshMarginMs;
         clock.advance(untilMargin - AuthClient::kRefreshTickMs - 1);
-        QTest::qWait(100);
-        QVERIFY(events.isEmpty()); // not yet within the margin at the last tick
+        QCOMPARE(refreshes, 0); // not yet within the margin at the last tick
         clock.advance(2 * AuthClient::kRefreshTickMs + 1); // the next tick within the margin refreshes
+        QCOMPARE(refreshes, 1);
+        disconnect(conn);
         QTRY_COMPARE_WITH_TIMEOUT(events, QStringList { "TOKEN_REFRESHED" }, 10000);
         QVERIFY(m_h.client->auth().currentSession().refreshToken != s.refreshToken);
 
@@ -464,9 +488,9 @@ private slots:
         appVisibility().setVisible(false);
         appVisibility().setVisible(true);
         QTRY_COMPARE_WITH_TIMEOUT(events, QStringList { "SIGNED_IN" }, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading(), 10000);
+        // Everything the return started has answered once no request is left in flight.
+        QTRY_VERIFY_WITH_TIMEOUT(!provider.isLoading() && http().inFlight() == 0, 10000);
         QVERIFY(m_h.queryClient->getQueryData({ "home-screen-data" }).isUndefined());
-        QTest::qWait(200);
         disconnect(conn);
         QCOMPARE(profileReads, 1);
         QVERIFY(provider.hasProfile());
@@ -497,10 +521,23 @@ private slots:
         // Without the procedure the row is written directly.
         const QByteArray def
             = m_h.service.sql("select pg_get_functiondef('public.register_push_token(text)'::regprocedure)");
+        QVERIFY(def.contains("register_push_token"));
+        // Whatever happens below, later tests find the procedure and the table rights as they were.
+        const auto restore = qScopeGuard([&] {
+            m_h.service.sql("grant insert, update on public.push_tokens to authenticated");
+            m_h.service.sql(QString::fromUtf8(def));
+            m_h.service.sql("grant execute on function public.register_push_token(text) to authenticated");
+        });
         m_h.service.sql("drop function public.register_push_token(text)");
-        // The service reads its catalogue again when it meets an unknown procedure.
-        QTest::qWait(600);
-        wait(m_h.client->rpc("no_such_procedure").exec());
+        // The service reads its catalogue again (at most every 500 ms) when it meets an unknown procedure:
+        // wait until it answers that this one is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const PostgrestResponse r
+                    = wait(m_h.client->rpc("register_push_token", QJsonObject { { "new_token", token } }).exec());
+                return r.error && r.error->code == "PGRST202";
+            }(),
+            10000);
         signInRegistersOnce();
         if (QTest::currentTestFailed())
             return;
@@ -511,9 +548,6 @@ private slots:
             "delete from public.push_tokens; revoke insert, update on public.push_tokens from authenticated");
         signInRegistersOnce();
         QCOMPARE(count(), QByteArray("0"));
-        m_h.service.sql("grant insert, update on public.push_tokens to authenticated");
-        m_h.service.sql(QString::fromUtf8(def));
-        m_h.service.sql("grant execute on function public.register_push_token(text) to authenticated");
     }
 
     void failingBackendQueryAttemptedTwice()
@@ -531,9 +565,10 @@ private slots:
             co_return r.value();
         };
         Query q(o);
-        QTRY_VERIFY_WITH_TIMEOUT(q.isError(), 10000);
-        QTest::qWait(1500);
+        // An error is only reported once the retries are spent.
+        QTRY_VERIFY_WITH_TIMEOUT(q.isError() && !q.isFetching(), 10000);
         disconnect(conn);
+        QCOMPARE(q.entry()->failureCount(), 2);
         QCOMPARE(sent, 2);
         QCOMPARE(q.errorValue()->code, QString("PGRST202"));
     }
@@ -552,9 +587,9 @@ private slots:
             co_return r.data;
         };
         Query q(o);
-        QTRY_VERIFY_WITH_TIMEOUT(q.isError(), 10000);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(q.isError() && !q.isFetching(), 10000);
         disconnect(conn);
+        QCOMPARE(q.entry()->failureCount(), 1);
         QCOMPARE(sent, 1);
         QCOMPARE(q.errorValue()->status, 404);
     }
@@ -609,9 +644,8 @@ private slots:
         QCoro::connect(
             client.from("t").insert(QJsonObject { { "a", 1 } }).exec(), this, [&](PostgrestResponse r) { read = r; });
         QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 10000);
-        clock.advance(10'000);
-        QTest::qWait(100);
-        QCOMPARE(hits, 1);
+        QCOMPARE(read->error->status, 503);
+        QCOMPARE(hits, 1); // the answer ends the request: a retry would have come before it
         Clock::setInstance(nullptr);
     }
 
@@ -619,7 +653,8 @@ private slots:
     {
         const QString logPath = m_h.dir.filePath("client.log");
         const QString errPath = m_h.dir.filePath("stderr.txt");
-        setLogFile(logPath);
+        // The program's sink, as the host installs it, with the error stream shown too.
+        log::install({ logPath, true, log::Level::Debug });
         fflush(stderr);
         const int savedErr = dup(2);
         FILE *capture = fopen(errPath.toLocal8Bit().constData(), "w");
@@ -649,11 +684,12 @@ private slots:
         dup2(savedErr, 2);
         ::close(savedErr);
         fclose(capture);
-        setLogFile({});
+        log::uninstall();
 
         const QByteArray err = readAll(errPath);
         const QByteArray log = readAll(logPath);
-        QVERIFY(log.contains("[ERROR] ") && log.contains("[Test] token [redacted]"));
+        QVERIFY(log.contains("ERROR korvana.diagnostic: [ERROR] ") && log.contains("[Test] token [redacted]"));
+        QVERIFY(err.contains("\n[ERROR] ") || err.startsWith("[ERROR] ")); // the console form is unchanged
         QByteArray storeBytes;
         for (const QString &suffix : { "", "-wal", "-shm" })
             storeBytes += readAll(m_h.store->path() + suffix);

@@ -6,7 +6,7 @@
 #include "DeepLinks.h"
 #include "ExternalLinks.h"
 #include "Host.h"
-#include "Log.h"
+#include "LogSink.h"
 #include "Redact.h"
 #include "SingleInstance.h"
 #include "UrlRecorder.h"

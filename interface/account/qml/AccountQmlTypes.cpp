@@ -1,6 +1,6 @@
 #include "AccountQmlTypes.h"
 
-#include "AppConfig.h"
+#include "CompositionRoot.h"
 #include "DesktopUpdates.h"
 
 korvana::oauth::OAuthHost *KorvanaOAuthHostForeign::create(QQmlEngine *, QJSEngine *)
@@ -12,22 +12,15 @@ korvana::oauth::OAuthHost *KorvanaOAuthHostForeign::create(QQmlEngine *, QJSEngi
 
 korvana::account::DesktopOAuthCallback *KorvanaDesktopOAuthCallbackForeign::create(QQmlEngine *, QJSEngine *)
 {
-    static auto *callback = new korvana::account::DesktopOAuthCallback;
+    auto *callback
+        = &korvana::composition::require(korvana::account::programOAuthCallback(), "DesktopOAuthCallback");
     QJSEngine::setObjectOwnership(callback, QJSEngine::CppOwnership);
     return callback;
 }
 
 korvana::updater::DesktopUpdater *KorvanaDesktopUpdaterForeign::create(QQmlEngine *, QJSEngine *)
 {
-    static korvana::updater::DesktopUpdater *updater = [] {
-        korvana::updater::HostUpdaterConfig config = korvana::updater::HostUpdaterConfig::forThisProgram();
-        const korvana::host::AppConfig &app = korvana::host::AppConfig::current();
-        config.endpoint = app.updateEndpoint;
-        config.publicKey = app.updatePublicKey;
-        auto *u = new korvana::updater::DesktopUpdater(korvana::account::desktopUpdaterEnvironment(config));
-        u->startCheck();
-        return u;
-    }();
+    auto *updater = &korvana::composition::require(korvana::account::programUpdater(), "DesktopUpdaterContext");
     QJSEngine::setObjectOwnership(updater, QJSEngine::CppOwnership);
     return updater;
 }

@@ -44,7 +44,7 @@ struct KorvanaDesktopUpdaterForeign {
     QML_NAMED_ELEMENT(DesktopUpdaterContext)
     QML_SINGLETON
 public:
-    // The process's updater state; the first use runs the start-up check.
+    // The process's updater state; the composition root created it and ran the start-up check.
     static korvana::updater::DesktopUpdater *create(QQmlEngine *, QJSEngine *);
 };
 

@@ -1,5 +1,7 @@
 #include "BackendQmlTypes.h"
 
+#include "CompositionRoot.h"
+
 #include <QQmlError>
 
 namespace {
@@ -12,36 +14,36 @@ template<typename T> T *cppOwned(T *object)
 
 korvana::AuthProvider *KorvanaAuthProviderForeign::create(QQmlEngine *, QJSEngine *)
 {
-    korvana::AuthProvider *p = korvana::AuthProvider::current();
-    if (!p) {
-        p = new korvana::AuthProvider();
-        p->start();
-    }
-    return cppOwned(p);
+    return cppOwned(&korvana::composition::require(korvana::AuthProvider::current(), "AuthProvider"));
 }
 
 korvana::ToastCenter *KorvanaToastsForeign::create(QQmlEngine *, QJSEngine *)
 {
+    korvana::composition::requireRoot("Toasts");
     return cppOwned(&korvana::toasts());
 }
 
 korvana::MessageBoxCenter *KorvanaMessageBoxesForeign::create(QQmlEngine *, QJSEngine *)
 {
+    korvana::composition::requireRoot("MessageBoxes");
     return cppOwned(&korvana::messageBoxes());
 }
 
 korvana::LocalStore *KorvanaLocalStoreForeign::create(QQmlEngine *, QJSEngine *)
 {
+    korvana::composition::requireRoot("LocalStorage");
     return cppOwned(&korvana::storage());
 }
 
 korvana::AppVisibility *KorvanaAppVisibilityForeign::create(QQmlEngine *, QJSEngine *)
 {
+    korvana::composition::requireRoot("AppVisibility");
     return cppOwned(&korvana::appVisibility());
 }
 
 korvana::NetworkState *KorvanaNetworkStateForeign::create(QQmlEngine *, QJSEngine *)
 {
+    korvana::composition::requireRoot("NetworkState");
     return cppOwned(&korvana::networkState());
 }
 

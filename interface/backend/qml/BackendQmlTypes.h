@@ -29,7 +29,7 @@ struct KorvanaAuthProviderForeign {
     QML_NAMED_ELEMENT(AuthProvider)
     QML_SINGLETON
 public:
-    // The mounted provider; mounts and starts one when the root frame has not done so yet.
+    // The session the composition root created and started.
     static korvana::AuthProvider *create(QQmlEngine *, QJSEngine *);
 };
 
@@ -95,18 +95,4 @@ private:
     // Connected as early as possible: the boundary's content is built before the boundary completes.
     void watchEngine();
     bool m_watching = false;
-};
-
-// The network watcher, mounted once by the root frame: starts watching when created.
-class NetworkStatusWatcher : public korvana::NetworkStatusManager, public QQmlParserStatus {
-    Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    QML_NAMED_ELEMENT(NetworkStatusManager)
-public:
-    explicit NetworkStatusWatcher(QObject *parent = nullptr)
-        : korvana::NetworkStatusManager(parent)
-    {
-    }
-    void classBegin() override { }
-    void componentComplete() override { start(); }
 };

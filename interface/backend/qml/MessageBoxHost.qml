@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvana
 
 // The modal message box of the MessageBoxes singleton: a title, a text and its buttons.
 Item {

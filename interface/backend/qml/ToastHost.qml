@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Korvana
 
 // Draws the toasts of the Toasts singleton, newest at the bottom, in the top-right corner.
 Item {

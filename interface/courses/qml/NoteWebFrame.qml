@@ -1,6 +1,5 @@
 import QtQuick
 import QtWebEngine
-import Korvana
 
 // The web view of RichHtmlViewer; loaded on demand so the web engine starts only for notes.
 WebEngineView {

@@ -1,8 +1,10 @@
 import QtQuick
-import Korvana
+import Korvana.Host
 
 // A note page (or subjective answer) as a themed, font-scaled HTML document with KaTeX. The web
-// view is created only while this is shown; a placeholder covers it until the page has loaded.
+// view is created only while this is shown, after the host's web content (embedded-asset scheme,
+// content security policy, link-click rule) is installed; a placeholder covers it until the page
+// has loaded.
 Item {
     id: root
 
@@ -32,7 +34,8 @@ Item {
         id: frame
 
         anchors.fill: parent
-        active: root.visible && root.width > 0
+        // ensure() installs the web content once; it is false only when the module cannot load (logged).
+        active: root.visible && root.width > 0 && WebContent.ensure()
         source: Qt.resolvedUrl("NoteWebFrame.qml")
         onLoaded: {
             item.baseUrl = Qt.binding(() => NotePageBuilder.assetBase);

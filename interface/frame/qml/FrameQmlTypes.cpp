@@ -1,6 +1,6 @@
 #include "FrameQmlTypes.h"
 
-#include "AuthProvider.h"
+#include "CompositionRoot.h"
 #include "BsCalendar.h"
 #include "BundledFonts.h"
 #include "DateFormat.h"
@@ -30,6 +30,7 @@ QVariant plain(const QVariant &v)
 
 LanguageStore *LanguageStoreQml::create(QQmlEngine *, QJSEngine *engine)
 {
+    composition::requireRoot("LanguageStore");
     return keep(&useSelectedLanguage(), engine);
 }
 
@@ -37,37 +38,20 @@ ThemeStore *ThemeStoreQml::create(QQmlEngine *, QJSEngine *engine)
 {
     // The theme singleton is the first thing every screen reads: the fonts come with it.
     loadBundledFonts();
+    composition::requireRoot("ThemeStore");
     return keep(&useSelectedTheme(), engine);
 }
 
 PreferencesStore *PreferencesStoreQml::create(QQmlEngine *, QJSEngine *engine)
 {
+    composition::requireRoot("PreferencesStore");
     return keep(&usePreferencesStore(), engine);
 }
 
 ReaderStore *ReaderStoreQml::create(QQmlEngine *, QJSEngine *engine)
 {
+    composition::requireRoot("ReaderStore");
     return keep(&useReaderStore(), engine);
-}
-
-FrameSession *FrameSession::create(QQmlEngine *, QJSEngine *engine)
-{
-    static auto *s = new FrameSession;
-    return keep(s, engine);
-}
-
-bool FrameSession::mount()
-{
-    if (m_mounted)
-        return true;
-    AuthProvider *auth = useOptionalSession();
-    if (!auth)
-        return false;
-    connectPreferencesToSession(*auth, usePreferencesStore());
-    if (auth->hasSession())
-        usePreferencesStore().setActiveUser(auth->userId());
-    m_mounted = true;
-    return true;
 }
 
 Dates *Dates::create(QQmlEngine *, QJSEngine *engine)

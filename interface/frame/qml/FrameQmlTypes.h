@@ -46,21 +46,6 @@ public:
     static ReaderStore *create(QQmlEngine *, QJSEngine *);
 };
 
-// Binds the preference store to the session the root frame mounted (active user, reset on sign-out).
-class FrameSession : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    using QObject::QObject;
-    static FrameSession *create(QQmlEngine *, QJSEngine *);
-    // Call once after the session provider is mounted; later calls do nothing.
-    Q_INVOKABLE bool mount();
-
-private:
-    bool m_mounted = false;
-};
-
 // Date and time formatting for screens (US English forms and Bikram Sambat dates).
 class Dates : public QObject {
     Q_OBJECT

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Korvana
 
 // Text lookups for screens. Bindings that call t() or pick() read `revision`, so every visible text
 // re-renders at once when the language changes.

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Korvana
 
 // Colours and type of the whole interface, light or dark as ThemeStore resolves the user's choice.
 QtObject {

@@ -1,8 +1,7 @@
 import QtQuick
-import Korvana
 
-// Mounts activity tracking once for the life of the interface (after the session provider) and reports
-// the current screen path with its lessonId query parameter.
+// Reports the current screen path with its lessonId query parameter to activity tracking (which the
+// composition root mounted before any QML loaded).
 Item {
     id: layer
 
@@ -16,8 +15,5 @@ Item {
 
     onPathChanged: report()
     onLessonIdChanged: report()
-    Component.onCompleted: {
-        Tracking.mount();
-        report();
-    }
+    Component.onCompleted: report()
 }

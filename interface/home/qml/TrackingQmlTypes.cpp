@@ -1,6 +1,7 @@
 #include "TrackingQmlTypes.h"
 
-#include "AuthProvider.h"
+#include "CompositionRoot.h"
+
 
 namespace korvana::home {
 
@@ -12,6 +13,7 @@ Tracking::Tracking(QObject *parent)
 
 Tracking *Tracking::create(QQmlEngine *, QJSEngine *engine)
 {
+    composition::requireRoot("Tracking");
     static auto *t = new Tracking;
     QJSEngine::setObjectOwnership(t, QJSEngine::CppOwnership);
     Q_UNUSED(engine);
@@ -22,12 +24,6 @@ void Tracking::setCurrentPath(const QString &path, const QString &lessonId)
 {
     useScreenTracking().setPath(path);
     useTrackingManager().setCurrentPath(path, lessonId.isEmpty() ? QString() : lessonId);
-}
-
-void Tracking::mount()
-{
-    if (AuthProvider *auth = useOptionalSession())
-        mountTracking(*auth);
 }
 
 } // namespace korvana::home

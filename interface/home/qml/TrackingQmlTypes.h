@@ -1,6 +1,6 @@
 #pragma once
 
-// QML face of activity tracking: the router reports the current path, the root frame mounts it.
+// QML face of activity tracking: the router reports the current path (the composition root mounted it).
 
 #include "TrackingServices.h"
 
@@ -22,8 +22,6 @@ public:
 
     // The current screen path and its `lessonId` query parameter (empty when none).
     Q_INVOKABLE void setCurrentPath(const QString &path, const QString &lessonId = {});
-    // Mounts tracking with the session provider that the root frame holds.
-    Q_INVOKABLE void mount();
 
 signals:
     void pendingCountChanged();

@@ -1,5 +1,5 @@
 import QtQuick
-import Korvana
+import Korvana.Frame
 
 // Every question, answer and explanation text: markdown when the record says so, TeX maths
 // between dollar signs, otherwise plain text.
@@ -10,7 +10,7 @@ Item {
     property var content
     property bool hasMath: false
     property bool hasMarkdown: false
-    // "en" or "np"; empty means the interface language.
+    // "en" or "np"; empty follows the language store.
     property string language: ""
     property var parsedContent: null
     property real fontSize: 17
@@ -22,7 +22,7 @@ Item {
     property int fontWeight: Font.Normal
     property real readerScale: 1
 
-    readonly property string text: ContentTransforms.resolveText(content === undefined || content === null ? "" : content, language.length > 0 ? language : ContentTransforms.appLanguage)
+    readonly property string text: LanguageStore.selectTranslation(content ?? "", language.length > 0 ? language : LanguageStore.language)
     readonly property string kind: hasMarkdown ? "markdown" : (hasMath || text.indexOf("$") >= 0) ? "math" : "plain"
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0

@@ -1,5 +1,4 @@
 import QtQuick
-import Korvana
 
 // One inline segment: a wrapping, baseline-aligned row of words and inline maths, two units apart.
 BaselineFlow {

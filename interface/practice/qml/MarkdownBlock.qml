@@ -1,5 +1,4 @@
 import QtQuick
-import Korvana
 
 // One markdown block; nested blocks (lists, quotes, footnotes) load this file again.
 Loader {

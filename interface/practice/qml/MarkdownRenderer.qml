@@ -1,5 +1,4 @@
 import QtQuick
-import Korvana
 
 // GitHub-flavoured markdown with maths, drawn natively from the parsed block tree.
 Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import Korvana
 
 // Text with TeX between dollar signs: display maths segments and wrapping inline segments.
 Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import Korvana
 
 // Maths holding Devanagari, drawn as a centred wrapping row of text parts, native fractions and
 // MathJax parts, so conjuncts are shaped by the text engine.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Korvana
+import Korvana.Courses
 
 // The note page frame: created only when shown, typesets with the embedded KaTeX, rebuilds on
 // theme, font scale and header height changes, and its watermark takes no input.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Korvana
+import Korvana.Frame
 
 // Visible texts follow a language switch at once, and the theme singleton follows the stored choice.
 Item {

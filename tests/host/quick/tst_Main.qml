@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Korvana
+import Korvana.Frame
 
 // The root content of the main window shows the loading view until the frame takes over.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Korvana
+import Korvana.Practice
+import Korvana.Courses
 
 // Developer gallery of the question text renderer and the note page renderer.
 ApplicationWindow {

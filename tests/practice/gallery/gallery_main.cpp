@@ -5,16 +5,17 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include "AppServices.h"
 #include "MathEngine.h"
+#include "korvana/qmlplugins.h"
 
-Q_IMPORT_QML_PLUGIN(KorvanaPlugin)
+#include <QTemporaryDir>
 
 namespace {
 
@@ -72,6 +73,13 @@ int main(int argc, char *argv[])
         QStringLiteral("screenshots"), QStringLiteral("Save every page to <dir> and exit."), QStringLiteral("dir"));
     parser.addOption(shots);
     parser.process(app);
+
+    // The program's objects, in a throwaway data folder.
+    QTemporaryDir data;
+    korvana::app::AppServices::Options options;
+    options.dataFolder = data.path();
+    options.checkForUpdates = false;
+    korvana::app::AppServices services(options);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

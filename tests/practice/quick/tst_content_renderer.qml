@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
-import Korvana
+import Korvana.Practice
+import Korvana.Frame
 
 // The renderer views in a real window: renderer choice, maths drawn after the engine answers,
 // display maths as blocks, wrapping rows.
@@ -116,6 +117,36 @@ Item {
                     "language": "np"
                 });
             compare(r.text, "English");
+        }
+
+        // With no language of its own the renderer follows the language store, and a switch there
+        // redraws the question at once.
+        function test_followsTheLanguageStore() {
+            verify(LanguageStore.setLanguageOnClient("en"));
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": {
+                        "en": "Which planet is largest?",
+                        "np": "सबैभन्दा ठूलो ग्रह कुन हो?"
+                    }
+                });
+            const drawn = () => findAll(r, "QQuickText", []).map(t => t.text).join("|");
+            compare(r.text, "Which planet is largest?");
+            compare(drawn(), "Which planet is largest?");
+            verify(LanguageStore.setLanguageOnClient("np"));
+            compare(r.text, "सबैभन्दा ठूलो ग्रह कुन हो?");
+            compare(drawn(), "सबैभन्दा ठूलो ग्रह कुन हो?");
+            // A renderer given a language keeps it whatever the store says.
+            const fixed = createTemporaryObject(rendererComponent, root, {
+                    "content": {
+                        "en": "English",
+                        "np": "नेपाली"
+                    },
+                    "language": "en"
+                });
+            compare(fixed.text, "English");
+            verify(LanguageStore.setLanguageOnClient("en"));
+            compare(r.text, "Which planet is largest?");
+            compare(fixed.text, "English");
         }
 
         function test_loneDollarIsText() {

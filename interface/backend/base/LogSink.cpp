@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "LogSink.h"
 
 #include "Clock.h"
 #include "Redact.h"
@@ -14,6 +14,39 @@
 #include <cstring>
 
 namespace korvana::log {
+
+Q_LOGGING_CATEGORY(lcHost, "app_lib")
+Q_LOGGING_CATEGORY(lcDiagnostic, "korvana.diagnostic")
+Q_LOGGING_CATEGORY(lcHttp, "korvana.http", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAuth, "korvana.auth", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcQuery, "korvana.query", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStore, "korvana.store", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcOAuth, "korvana.oauth", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUpdater, "korvana.updater", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcTracking, "korvana.tracking", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUi, "korvana.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRender, "korvana.render", QtInfoMsg)
+
+void trace(const QString &m)
+{
+    qCDebug(lcHost).noquote() << m;
+}
+void debug(const QString &m)
+{
+    qCDebug(lcHost).noquote() << m;
+}
+void info(const QString &m)
+{
+    qCInfo(lcHost).noquote() << m;
+}
+void warn(const QString &m)
+{
+    qCWarning(lcHost).noquote() << m;
+}
+void error(const QString &m)
+{
+    qCCritical(lcHost).noquote() << m;
+}
 
 namespace {
 
@@ -53,6 +86,11 @@ void qtHandler(QtMsgType type, const QMessageLogContext &context, const QString 
 {
     const char *category = context.category ? context.category : "default";
     write(levelFor(type), QString::fromUtf8(category), message);
+    if (type == QtFatalMsg && !sink().toStderr) {
+        // A fatal error always reaches the terminal too.
+        const QByteArray bytes = redact::apply(message).toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    }
     if (type == QtFatalMsg)
         std::abort();
 }
@@ -95,7 +133,11 @@ void write(Level level, const QString &target, const QString &message)
         s.file.flush();
     }
     if (s.toStderr || !s.installed) {
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        // The diagnostic log's lines are already complete ("[ERROR] <time> [<scope>] …").
+        const QByteArray shown = target == QLatin1String(lcDiagnostic().categoryName())
+            ? redact::apply(message).toUtf8() + '\n'
+            : line;
+        std::fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
         std::fflush(stderr);
     }
 }
@@ -123,6 +165,13 @@ void install(const Options &options)
         s.installed = true;
     }
     qInstallMessageHandler(qtHandler);
+}
+
+bool installed()
+{
+    Sink &s = sink();
+    QMutexLocker lock(&s.mutex);
+    return s.installed;
 }
 
 void uninstall()
