@@ -1,0 +1,81 @@
+#include "Router.h"
+
+namespace korvana::frame {
+
+Router::Router(const QString &initialUrl, QObject *parent)
+    : QObject(parent)
+{
+    m_history << matchRoute(initialUrl.isEmpty() ? QStringLiteral("/") : initialUrl);
+}
+
+void Router::registerScreen(const QString &pattern)
+{
+    const bool wasNotFound = notFound();
+    m_registered.insert(pattern);
+    if (wasNotFound != notFound())
+        emit changed();
+}
+
+void Router::registerScreens(const QStringList &patterns)
+{
+    for (const QString &p : patterns)
+        registerScreen(p);
+}
+
+void Router::emitChange(const QString &previousUrl)
+{
+    emit changed();
+    if (current().url != previousUrl)
+        emit pathChanged(current().path);
+}
+
+void Router::push(const QString &url)
+{
+    const QString previous = currentUrl();
+    m_history << matchRoute(url);
+    emitChange(previous);
+}
+
+void Router::replace(const QString &url)
+{
+    const QString previous = currentUrl();
+    m_history.last() = matchRoute(url);
+    emitChange(previous);
+}
+
+bool Router::back()
+{
+    if (!canGoBack())
+        return false;
+    const QString previous = currentUrl();
+    m_history.removeLast();
+    emitChange(previous);
+    return true;
+}
+
+void Router::backOr(const QString &fallback)
+{
+    if (!back())
+        replace(fallback);
+}
+
+void Router::reset(const QString &url)
+{
+    const QString previous = currentUrl();
+    m_history = { matchRoute(url) };
+    emitChange(previous);
+}
+
+QList<RouteMatch> Router::stackEntries(const QString &stack) const
+{
+    QList<RouteMatch> out;
+    for (qsizetype i = m_history.size() - 1; i >= 0; --i) {
+        const RouteMatch &m = m_history.at(i);
+        if (m.isNotFound() || m.screen->stack != stack)
+            break;
+        out.prepend(m);
+    }
+    return out;
+}
+
+} // namespace korvana::frame
