@@ -1,6 +1,7 @@
 #include "ExternalLinks.h"
 
-#include "Log.h"
+#include "LinkRule.h"
+#include "LogSink.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -48,13 +49,7 @@ ExternalLinks *ExternalLinks::instance()
 
 bool ExternalLinks::isOpenable(const QUrl &url)
 {
-    static const QStringList allowed { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-        QStringLiteral("tel"), QStringLiteral("whatsapp") };
-    if (!url.isValid() || !allowed.contains(url.scheme()))
-        return false;
-    if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && url.host().isEmpty())
-        return false;
-    return true;
+    return isExternalLink(url);
 }
 
 bool ExternalLinks::openExternalLink(const QString &text)

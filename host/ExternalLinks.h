@@ -27,7 +27,7 @@ public:
 
     QString supportPhone() const { return m_supportPhone; }
 
-    // Schemes the system may be asked to open; anything else is refused.
+    // The program's external-link rule (LinkRule.h); anything else is refused.
     static bool isOpenable(const QUrl &url);
 
     // Opens the URL outside; false when it is refused or the system cannot open it.

@@ -1,5 +1,7 @@
 #include "WebContent.h"
 
+#include "LinkRule.h"
+
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
@@ -162,9 +164,7 @@ void AssetServer::handleOpen(QWebEngineUrlRequestJob *job)
         return;
     }
     const QUrl target(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), QUrl::StrictMode);
-    static const QRegularExpression allowed(
-        QStringLiteral("^(https?://|mailto:|tel:)"), QRegularExpression::CaseInsensitiveOption);
-    if (!target.isValid() || !allowed.match(target.toString()).hasMatch()) {
+    if (!isExternalLink(target)) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
@@ -189,6 +189,7 @@ QString AssetServer::linkClickScript() const
     return QStringLiteral(R"JS((function () {
     var endpoint = "%1";
     var token = "%2";
+    var schemes = %3;
     window.addEventListener("click", function (event) {
         var node = event.target;
         while (node && !(node.tagName && node.tagName.toLowerCase() === "a"))
@@ -196,7 +197,8 @@ QString AssetServer::linkClickScript() const
         if (!node || node.getAttribute("target") !== "_blank")
             return;
         var href = node.href || "";
-        if (!/^(https?:\/\/|mailto:|tel:)/i.test(href))
+        var colon = href.indexOf(":");
+        if (colon < 1 || schemes.indexOf(href.slice(0, colon).toLowerCase()) < 0)
             return;
         event.preventDefault();
         var xhr = new XMLHttpRequest();
@@ -204,7 +206,8 @@ QString AssetServer::linkClickScript() const
         xhr.send();
     }, true);
 })();)JS")
-        .arg(webAssetUrl(QString::fromLatin1(openPath)).toString(), QString::fromLatin1(m_token));
+        .arg(webAssetUrl(QString::fromLatin1(openPath)).toString(), QString::fromLatin1(m_token),
+            QStringLiteral("[\"") + externalLinkSchemes().join(QStringLiteral("\",\"")) + QStringLiteral("\"]"));
 }
 
 AssetServer *installWebContent(QWebEngineProfile *profile, const WebHooks &hooks)

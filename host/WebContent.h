@@ -14,9 +14,9 @@
 // policy as a <meta> element placed first in <head>: page scripts must be separate files (no inline
 // script) and may reach only the hosts the policy lists. Nothing matching at all is a failed request.
 //
-// Link-click rule: a click on an <a target="_blank"> whose address starts with http://, https://,
-// mailto: or tel: is cancelled and the address opened with the system's default handler (a script in
-// an isolated world, reporting to the asset server with a per-process token the page cannot read).
+// Link-click rule: a click on an <a target="_blank"> whose address the program's external-link rule
+// (LinkRule.h) lets out is cancelled and the address opened with the system's default handler (a
+// script in an isolated world, reporting to the asset server with a per-process token the page cannot read).
 //
 // Views: the program calls ensureWebContent() (WebEngineLoader.h), which installs all this on the
 // default profile, shared by QWebEnginePage and QML WebEngineView. Other profiles: installWebContent().

@@ -278,10 +278,11 @@ QCoro::Task<void> AuthProvider::registerPushToken(QString userId)
             // The procedure is missing on this service: write the row directly.
             const QJsonObject row = detail::object(QStringLiteral("user_id"), userId, QStringLiteral("token"), token,
                 QStringLiteral("created_at"), Clock::instance().now().toString(Qt::ISODateWithMs));
-            // The desktop token is one constant for every installation, so a row is keyed by user and token.
-            const PostgrestResponse u = co_await client->from(QStringLiteral("push_tokens"))
-                                            .upsert(row, QStringLiteral("user_id,token"))
-                                            .exec();
+            // The hosted table's unique column is `token`. The desktop token is one constant, so on a
+            // machine where another account registered it the row is that account's: row-level security
+            // refuses the update ("42501"), which is why that refusal is tolerated here.
+            const PostgrestResponse u
+                = co_await client->from(QStringLiteral("push_tokens")).upsert(row, QStringLiteral("token")).exec();
             if (u.error && u.error->code != QLatin1String("42501"))
                 throw *u.error;
         }
@@ -327,7 +328,7 @@ QCoro::Task<QString> getAuthenticatedUserId()
     co_return r.user.id;
 }
 
-Query *useGetUser(QObject *owner)
+QueryOptions getUserQuery()
 {
     QueryOptions o;
     o.key = userKey();
@@ -336,7 +337,12 @@ Query *useGetUser(QObject *owner)
     o.gcTime = 300'000;
     o.refetchOnMount = QueryOptions::OnMount::Always;
     o.retry = 2;
-    return new Query(o, owner);
+    return o;
+}
+
+Query *useGetUser(QObject *owner)
+{
+    return new Query(getUserQuery(), owner);
 }
 
 QCoro::Task<std::optional<QJsonObject>> fetchProfile(QString userId, SupabaseClient *client)

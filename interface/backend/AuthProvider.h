@@ -14,6 +14,7 @@
 
 #include "AuthSession.h"
 #include "BackendError.h"
+#include "QueryClient.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -110,7 +111,9 @@ private:
 AuthProvider &useSession();
 AuthProvider *useOptionalSession();
 
-// ["authenticated-user"]: the user id of the auth service's current-user call.
+// ["authenticated-user"]: the user id of the auth service's current-user call (the current session's
+// user; signing in or out replaces the entry).
+QueryOptions getUserQuery();
 Query *useGetUser(QObject *owner);
 QCoro::Task<QString> getAuthenticatedUserId();
 

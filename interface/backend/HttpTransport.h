@@ -52,16 +52,20 @@ public:
     QNetworkAccessManager *manager() { return &m_nam; }
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
+    // Requests sent and not yet answered (one waiting to be retried is not counted).
+    int inFlight() const { return m_inFlight; }
+
     static int retryDelayMs(int attempt); // 1000, 2000, 4000, ... capped at 30 000
     static bool isRetryable(const QByteArray &method, int status);
 
 signals:
-    // Every request that leaves, retries included (tests count attempts).
-    void requestSent(const QByteArray &method, const QUrl &url);
+    // Every request that leaves, retries included (tests count attempts and audit what was asked).
+    void requestSent(const QByteArray &method, const QUrl &url, const QByteArray &body);
 
 private:
     QCoro::Task<HttpResponse> sendOnce(const HttpRequest &request);
     QNetworkAccessManager m_nam;
+    int m_inFlight = 0;
 };
 
 HttpTransport &http();

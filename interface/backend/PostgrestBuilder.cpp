@@ -269,6 +269,9 @@ PostgrestBuilder &PostgrestBuilder::or_(const QString &filters, const QString &r
 
 PostgrestBuilder &PostgrestBuilder::not_(const QString &column, const QString &op, const QJsonValue &value)
 {
+    // Text is already in the filter grammar ("(1,2)", "{a,b}"): sent as written, as the client library does.
+    if (value.isString())
+        return filter(column, QStringLiteral("not.") + op, value.toString());
     return filter(column, QStringLiteral("not.") + op, formatOperand(op, value));
 }
 

@@ -69,6 +69,8 @@ public:
     PostgrestBuilder &cs(const QString &column, const QJsonValue &value); // array, object or literal text
     // `filters` is PostgREST's own list ("status.eq.open,id.in.(1,2)"); build items with cond().
     PostgrestBuilder &or_(const QString &filters, const QString &referencedTable = {});
+    // `value` as text is the operand as written ("(1,2)" for `in`); a list or other value is formatted
+    // and quoted like in(), cs() and eq().
     PostgrestBuilder &not_(const QString &column, const QString &op, const QJsonValue &value);
     PostgrestBuilder &filter(const QString &column, const QString &op, const QString &rawValue);
 

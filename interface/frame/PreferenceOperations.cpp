@@ -54,7 +54,7 @@ QCoro::Task<QJsonValue> fetchUserPreferences(QString userId)
 QueryOptions userPreferencesQuery(const QString &userId)
 {
     QueryOptions o;
-    o.key = QJsonArray { QStringLiteral("user-preferences") };
+    o.key = QJsonArray { QStringLiteral("user-preferences"), userId };
     o.fn = [userId]() { return fetchUserPreferences(userId); };
     o.enabled = !userId.isEmpty();
     return o;

@@ -11,8 +11,9 @@
 
 namespace korvana::frame {
 
-// ["user-preferences"]: the categories the signed-in user chose on the service, as
-// {"selectedCategoryIds": [...]}, or null when there are none.
+// ["user-preferences", userId]: the categories the user chose on the service, as
+// {"selectedCategoryIds": [...]}, or null when there are none. The user is part of the key so that two
+// accounts on one machine never share an entry; invalidating the prefix ["user-preferences"] reaches all.
 QueryOptions userPreferencesQuery(const QString &userId);
 QCoro::Task<QJsonValue> fetchUserPreferences(QString userId);
 

@@ -1,5 +1,6 @@
 #include "ContentTransforms.h"
 
+#include "LinkRule.h"
 #include "MarkdownDocument.h"
 #include "MathEngine.h"
 #include "TextTransforms.h"
@@ -27,37 +28,9 @@ ContentTransforms *ContentTransforms::create(QQmlEngine *, QJSEngine *)
     return instance();
 }
 
-void ContentTransforms::setAppLanguage(const QString &language)
-{
-    if (language == m_appLanguage)
-        return;
-    m_appLanguage = language;
-    emit appLanguageChanged();
-}
-
 bool ContentTransforms::mathReady() const
 {
     return MathEngine::instance().isReady();
-}
-
-QString ContentTransforms::resolveText(const QVariant &content, const QString &language) const
-{
-    if (content.metaType().id() == QMetaType::QString)
-        return content.toString();
-    QVariantMap map = content.toMap();
-    if (map.isEmpty() && content.canConvert<QJSValue>())
-        map = content.value<QJSValue>().toVariant().toMap();
-    const QString lang = language.isEmpty() ? m_appLanguage : language;
-    const QString wanted = map.value(lang).toString();
-    if (!wanted.isEmpty())
-        return wanted;
-    const QString english = map.value(QStringLiteral("en")).toString();
-    if (!english.isEmpty())
-        return english;
-    for (const QVariant &v : std::as_const(map))
-        if (!v.toString().isEmpty())
-            return v.toString();
-    return {};
 }
 
 QString ContentTransforms::extractDisplayText(const QString &text) const
@@ -123,10 +96,9 @@ QVariantList ContentTransforms::inlineItems(const QVariantList &tokens, double b
 
 bool ContentTransforms::openLink(const QString &url) const
 {
-    // Content comes from the service: only web and mail addresses leave the application.
-    if (!isOpenableLink(url))
+    if (!korvana::isExternalLink(url))
         return false;
-    return QDesktopServices::openUrl(QUrl(url));
+    return QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::TolerantMode));
 }
 
 void ContentTransforms::startMathEngine(QQuickWindow *window) const

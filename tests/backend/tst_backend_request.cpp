@@ -10,6 +10,12 @@
 
 #include "Clock.h"
 
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <optional>
+
 using namespace korvana;
 
 namespace {
@@ -63,6 +69,11 @@ private slots:
             { "or referenced", c->from("t").select("*,c(*)").or_("x.eq.1", "c"), "GET", "/rest/v1/t", "select=*,c(*)&c.or=(x.eq.1)", "", "application/json", "" },
             { "not in", c->from("t").select().not_("status", "in", QJsonArray{ "a", "b" }), "GET", "/rest/v1/t", "select=*&status=not.in.(a,b)", "", "application/json", "" },
             { "not is", c->from("t").select().not_("x", "is", QJsonValue::Null), "GET", "/rest/v1/t", "select=*&x=not.is.null", "", "application/json", "" },
+            { "not in, text list", c->from("t").select().not_("id", "in", "(1,2)"), "GET", "/rest/v1/t", "select=*&id=not.in.(1,2)", "", "application/json", "" },
+            { "not in, quoted text", c->from("t").select().not_("name", "in", "(\"a,b\",c)"), "GET", "/rest/v1/t", "select=*&name=not.in.(%22a,b%22,c)", "", "application/json", "" },
+            { "not eq, text", c->from("t").select().not_("status", "eq", "draft"), "GET", "/rest/v1/t", "select=*&status=not.eq.draft", "", "application/json", "" },
+            { "not cs, text", c->from("t").select().not_("tags", "cs", "{a,b}"), "GET", "/rest/v1/t", "select=*&tags=not.cs.%7Ba,b%7D", "", "application/json", "" },
+            { "not eq, number", c->from("t").select().not_("n", "eq", 5), "GET", "/rest/v1/t", "select=*&n=not.eq.5", "", "application/json", "" },
             { "order twice", c->from("t").select().order("a").order("b", false, false), "GET", "/rest/v1/t", "select=*&order=a.asc,b.desc.nullslast", "", "application/json", "" },
             { "range", c->from("t").select().range(20, 29), "GET", "/rest/v1/t", "select=*&offset=20&limit=10", "", "application/json", "" },
             { "single", c->from("user").select().eq("id", "u1").single(), "GET", "/rest/v1/user", "select=*&id=eq.u1", "", "application/vnd.pgrst.object+json", "" },
@@ -176,17 +187,63 @@ private slots:
         QVERIFY(!e.hasResponseStatus);
     }
 
+    // What the transport does with each answer: a local server answers every request with `status`,
+    // the clock is moved by hand, and the attempts and their spacing are what the server saw.
+    void transientRetryRule_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<qint64>>("gaps"); // clock time between attempts; one attempt when empty
+        const QList<qint64> doubling { 1000, 2000, 4000 };
+        QTest::newRow("GET 503") << QByteArray("GET") << 503 << doubling;
+        QTest::newRow("HEAD 520") << QByteArray("HEAD") << 520 << doubling;
+        QTest::newRow("OPTIONS 503") << QByteArray("OPTIONS") << 503 << doubling;
+        QTest::newRow("POST 503") << QByteArray("POST") << 503 << QList<qint64>();
+        QTest::newRow("PATCH 520") << QByteArray("PATCH") << 520 << QList<qint64>();
+        QTest::newRow("GET 500") << QByteArray("GET") << 500 << QList<qint64>();
+        QTest::newRow("GET 502") << QByteArray("GET") << 502 << QList<qint64>();
+    }
+
     void transientRetryRule()
     {
-        QVERIFY(HttpTransport::isRetryable("GET", 503));
-        QVERIFY(HttpTransport::isRetryable("HEAD", 520));
-        QVERIFY(HttpTransport::isRetryable("OPTIONS", 503));
-        QVERIFY(!HttpTransport::isRetryable("POST", 503));
-        QVERIFY(!HttpTransport::isRetryable("GET", 500));
-        QCOMPARE(HttpTransport::retryDelayMs(0), 1000);
-        QCOMPARE(HttpTransport::retryDelayMs(1), 2000);
-        QCOMPARE(HttpTransport::retryDelayMs(2), 4000);
-        QCOMPARE(HttpTransport::retryDelayMs(10), 30000);
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QList<qint64>, gaps);
+        ManualClock clock(1767225600000);
+        Clock::setInstance(&clock);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<qint64> arrivals;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [&, s] {
+                s->readAll();
+                arrivals << clock.nowMs();
+                s->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status)
+                    + " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        });
+        HttpRequest request { method, QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort())), {}, {} };
+        std::optional<HttpResponse> answer;
+        QCoro::connect(http().send(request), this, [&](HttpResponse r) { answer = r; });
+        // Step the clock while the event loop runs until the transport gives its answer.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (answer)
+                    return true;
+                clock.advance(50);
+                return false;
+            },
+            30000));
+        Clock::setInstance(nullptr);
+        QCOMPARE(answer->status, status);
+        QCOMPARE(answer->attempts, int(gaps.size()) + 1);
+        QCOMPARE(arrivals.size(), answer->attempts);
+        for (int i = 0; i < gaps.size(); ++i) {
+            const qint64 gap = arrivals[i + 1] - arrivals[i];
+            QVERIFY2(gap >= gaps[i] && gap < gaps[i] + 500, qPrintable(QString::number(gap)));
+        }
     }
 
     void extractErrorText_data()

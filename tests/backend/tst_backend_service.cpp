@@ -120,7 +120,8 @@ private slots:
         QCOMPARE(e.backendUrl, QUrl("http://127.0.0.1:1"));
         QCOMPARE(e.backendAnonKey, QString("from-file"));
         QCOMPARE(e.updateEndpoint, QUrl("http://127.0.0.1:1/functions/v1/desktop-update-manifest"));
-        QVERIFY(e.contentSecurityPolicy.contains("connect-src 'self' korvana-app: http://127.0.0.1:1 ws://127.0.0.1:1"));
+        QVERIFY(
+            e.contentSecurityPolicy.contains("connect-src 'self' korvana-app: http://127.0.0.1:1 ws://127.0.0.1:1"));
         qputenv("KORVANA_BACKEND_URL", m_h.service.baseUrl().toUtf8());
         e = load();
         QCOMPARE(e.backendUrl, QUrl(m_h.service.baseUrl()));
@@ -165,7 +166,8 @@ private slots:
         QCOMPARE(ids(c->from("probe").select("id").not_("id", "in", QJsonArray { 1, 2 }).order("id")), (L { 3, 4 }));
         // The text form is sent as written, as the client library does.
         QCOMPARE(ids(c->from("probe").select("id").not_("id", "in", "(1,2)").order("id")), (L { 3, 4 }));
-        QCOMPARE(ids(c->from("probe").select("id").not_("name", "in", "(\"a,b\",\"x.y:(z)\")").order("id")), (L { 2, 3 }));
+        QCOMPARE(
+            ids(c->from("probe").select("id").not_("name", "in", "(\"a,b\",\"x.y:(z)\")").order("id")), (L { 2, 3 }));
         QCOMPARE(ids(c->from("probe").select("id").not_("tags", "cs", "{green}").order("id")), (L { 3, 4 }));
         QCOMPARE(ids(c->from("probe").select("id").not_("note", "is", QJsonValue::Null).order("id")), (L { 2, 4 }));
         QCOMPARE(ids(c->from("probe").select("id").order("score", false, true)), (L { 4, 3, 2, 1 }));
@@ -317,9 +319,8 @@ private slots:
         connect(&m_h.client->auth(), &AuthClient::authStateChange, this,
             [&](const QString &e, const AuthSession &) { events << e; });
         int refreshes = 0;
-        auto conn = connect(&http(), &HttpTransport::requestSent, this, [&](const QByteArray &, const QUrl &url) {
-            refreshes += url.path() == "/auth/v1/token";
-        });
+        auto conn = connect(&http(), &HttpTransport::requestSent, this,
+            [&](const QByteArray &, const QUrl &url) { refreshes += url.path() == "/auth/v1/token"; });
         // The ticks run inside advance(), and a refresh they start sends its request before returning.
         const qint64 untilMargin = s.expiresAt * 1000 - clock.nowMs() - AuthClient::kRefreshMarginMs;
         clock.advance(untilMargin - AuthClient::kRefreshTickMs - 1);

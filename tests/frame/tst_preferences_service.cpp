@@ -83,7 +83,9 @@ void TstPreferencesService::selectedCategoriesOfTheUser()
     QJsonArray ids = v.toObject().value("selectedCategoryIds").toArray();
     QCOMPARE(ids.size(), 2);
     QCOMPARE(ids.at(0).toInteger() + ids.at(1).toInteger(), cats[0].toLongLong() + cats[1].toLongLong());
-    QCOMPARE(m_h.queryClient->getQueryData(QJsonArray { "user-preferences" }), v);
+    // The entry is the user's own: another account's key has nothing cached.
+    QCOMPARE(m_h.queryClient->getQueryData(QJsonArray { "user-preferences", uid }), v);
+    QVERIFY(m_h.queryClient->getQueryData(QJsonArray { "user-preferences", LocalService::adminId() }).isUndefined());
 }
 
 void TstPreferencesService::signedOutIsRefused()

@@ -194,9 +194,6 @@ private slots:
         QVERIFY(link.contains("<a href=\"https://example.com\""));
         QVERIFY(link.contains("<sup>[1]</sup>"));
         QCOMPARE(blocks.at(8).toMap().value("label").toString(), QString("1"));
-        QVERIFY(isOpenableLink("https://example.com"));
-        QVERIFY(!isOpenableLink("file:///etc/passwd"));
-        QVERIFY(!isOpenableLink("javascript:alert(1)"));
     }
 
     void normalize_data()

@@ -1,7 +1,5 @@
 #include "MarkdownDocument.h"
 
-#include <QUrl>
-
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -362,12 +360,6 @@ QVariantList markdownToBlocks(const QString &markdown, const MarkdownStyle &styl
     cmark_node_free(doc);
     cmark_parser_free(parser);
     return blocks;
-}
-
-bool isOpenableLink(const QString &url)
-{
-    const QString scheme = QUrl(url).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
 
 } // namespace korvana::practice

@@ -20,7 +20,4 @@ struct MarkdownStyle {
 //   table: rows [{header, cells [{html, hasMath, pieces, align}]}]
 QVariantList markdownToBlocks(const QString &markdown, const MarkdownStyle &style = {});
 
-// Whether a link address may be handed to the system browser.
-bool isOpenableLink(const QString &url);
-
 } // namespace korvana::practice

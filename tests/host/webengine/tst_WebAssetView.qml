@@ -1,21 +1,31 @@
 import QtQuick
 import QtTest
 import QtWebEngine
+import Korvana.Host
 
-// A QML web view on the default profile reaches the embedded web assets and runs the link-click script.
+// A QML web view on the default profile reaches the embedded web assets once WebContent.ensure() has
+// run, as every web view of the program does before it exists.
 TestCase {
     name: "WebAssetView"
     when: windowShown
     width: 800
     height: 600
 
-    WebEngineView {
-        id: view
+    Loader {
+        id: frame
 
         anchors.fill: parent
+        active: false
+
+        sourceComponent: WebEngineView {
+        }
     }
 
     function test_default_profile_serves_embedded_assets() {
+        verify(WebContent.ensure());
+        verify(WebContent.ensure(), "a second call keeps the installed content");
+        frame.active = true;
+        const view = frame.item;
         view.url = "korvana-app://localhost/hosttest-probe";
         tryVerify(() => !view.loading && view.title === "probe", 30000);
         let policy = null;

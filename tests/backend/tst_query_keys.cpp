@@ -1,0 +1,94 @@
+// Every query operation of the client keeps every parameter of its request in its cache key.
+#include "AuthProvider.h"
+#include "LocalStore.h"
+#include "PreferenceOperations.h"
+#include "QueryKeyAudit.h"
+#include "RemoteConfig.h"
+#include "SecretStore.h"
+#include "SupabaseClient.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace korvana;
+using korvana::test::QueryKeyAudit;
+
+class TestQueryKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_store = std::make_unique<LocalStore>(m_dir.filePath(QStringLiteral("store.sqlite")));
+        m_secrets
+            = std::make_unique<SecretStore>(SecretStore::Backend::File, m_dir.filePath(QStringLiteral("secrets")));
+        // Nobody listens there: requests leave and fail, which is all the audit needs.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        SupabaseClient::Options o;
+        o.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+        probe.close();
+        o.anonKey = QStringLiteral("anon");
+        o.store = m_store.get();
+        o.secrets = m_secrets.get();
+        o.autoRefresh = false;
+        m_client = std::make_unique<SupabaseClient>(o);
+        SupabaseClient::setInstance(m_client.get());
+    }
+
+    void cleanupTestCase()
+    {
+        SupabaseClient::setInstance(nullptr);
+        m_client.reset();
+    }
+
+    // One row per parameter set of each operation the client defines.
+    void everyOperationKeysEveryParameter()
+    {
+        QueryKeyAudit audit;
+        audit.add(QStringLiteral("getUserQuery"), getUserQuery());
+        audit.add(QStringLiteral("remoteConfigQuery"), frame::remoteConfigQuery());
+        for (const char *user : { "11111111-1111-1111-1111-111111111111", "22222222-2222-2222-2222-222222222222" })
+            audit.add(QStringLiteral("userPreferencesQuery"), frame::userPreferencesQuery(QString::fromLatin1(user)));
+
+        QString failure;
+        QVERIFY2(audit.run(&failure), qPrintable(failure));
+
+        // A new operation in the sources must get its rows above.
+        const QString sources = qEnvironmentVariable("KORVANA_SOURCE_DIR") + QStringLiteral("/interface");
+        const QSet<QString> defined = QueryKeyAudit::operationsInSource(sources);
+        QVERIFY2(defined.contains(QStringLiteral("userPreferencesQuery")), "the source scan finds no operations");
+        const QSet<QString> missing = defined - audit.operations();
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringList(missing.values()).join(QStringLiteral(", "))));
+    }
+
+    // The check itself: a key that leaves out the user is caught.
+    void aKeyMissingAParameterFails()
+    {
+        auto withoutUser = [](const QString &user) {
+            QueryOptions o = frame::userPreferencesQuery(user);
+            o.key = QJsonArray { QStringLiteral("user-preferences") };
+            return o;
+        };
+        QueryKeyAudit audit;
+        audit.add(QStringLiteral("broken"), withoutUser(QStringLiteral("11111111-1111-1111-1111-111111111111")));
+        audit.add(QStringLiteral("broken"), withoutUser(QStringLiteral("22222222-2222-2222-2222-222222222222")));
+        QString failure;
+        QVERIFY(!audit.run(&failure));
+        QVERIFY2(failure.contains(QLatin1String("user_id=eq.11111111"))
+                && failure.contains(QLatin1String("user_id=eq.22222222")),
+            qPrintable(failure));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalStore> m_store;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<SupabaseClient> m_client;
+};
+
+QTEST_GUILESS_MAIN(TestQueryKeys)
+#include "tst_query_keys.moc"
