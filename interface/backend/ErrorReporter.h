@@ -16,7 +16,7 @@
 
 namespace korvana::sentry {
 
-// SeverityLevels
+// Severity levels of an event.
 inline constexpr const char *Fatal = "fatal";
 inline constexpr const char *Error = "error";
 inline constexpr const char *Warning = "warning";

@@ -116,7 +116,8 @@ public:
     // apikey and Authorization for the current session (or the anon key).
     QList<QPair<QByteArray, QByteArray>> authHeaders() const;
 
-    // The process-wide client (created from Env on first use); tests may install their own.
+    // The process-wide client: the composition root (AppServices) installs it; without a root (unit
+    // tests) the first use makes one from AppConfig. Tests may install their own.
     static SupabaseClient &instance();
     static void setInstance(SupabaseClient *client);
 
