@@ -194,18 +194,12 @@ void Gateway::authToken(const http::Request &req, http::Response &res)
             static const std::string dummy = crypto::hashPassword("korvana-no-such-account");
             const bool known = !out.results[0].empty() && out.results[0].at(0, 1);
             // Bounded concurrency keeps memory bounded however many sign-ins arrive at once.
-            if (!passwordChecks_->try_acquire_for(
-                    std::chrono::seconds(settings_.getInt("auth.password_wait_seconds", 20))))
+            const std::optional<bool> checked
+                = passwordChecks_->verify(known ? out.results[0].text(0, 1) : dummy, password);
+            if (!checked)
                 throw AuthFailure { 503, "over_request_rate_limit", "Too many sign-ins at once; try again shortly",
                     "temporarily_unavailable" };
-            bool valid = false;
-            try {
-                valid = crypto::verifyPassword(known ? out.results[0].text(0, 1) : dummy, password) && known;
-            } catch (...) {
-                passwordChecks_->release();
-                throw;
-            }
-            passwordChecks_->release();
+            const bool valid = *checked && known;
             if (!valid)
                 throw AuthFailure { 400, "invalid_credentials", "Invalid login credentials" };
             sendJson(res, 200, issueSession(out.results[0].text()));

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace korvana::service {
@@ -159,8 +160,11 @@ Database::~Database()
 PGconn *Database::acquire(std::string *error, const Deadline &deadline)
 {
     std::unique_lock lock(mutex_);
+    bool mayOpen = false;
     for (;;) {
-        while (!idle_.empty()) {
+        // Idle connections go to the longest waiter first (release hands them over), so a caller
+        // already queued is never overtaken by a newcomer.
+        while (waiters_.empty() && !idle_.empty()) {
             PGconn *c = idle_.back();
             idle_.pop_back();
             if (stillAlive(c))
@@ -169,8 +173,9 @@ PGconn *Database::acquire(std::string *error, const Deadline &deadline)
             PQfinish(c);
             --open_;
         }
-        if (open_ < maxConnections_) {
-            ++open_;
+        if (mayOpen || (waiters_.empty() && open_ < maxConnections_)) {
+            if (!mayOpen)
+                ++open_;
             lock.unlock();
             PGconn *c = PQconnectdb(conninfo_.c_str());
             if (PQstatus(c) == CONNECTION_OK) {
@@ -185,33 +190,53 @@ PGconn *Database::acquire(std::string *error, const Deadline &deadline)
             }
             *error = PQerrorMessage(c);
             PQfinish(c);
-            lock.lock();
-            --open_;
-            available_.notify_one();
+            release(nullptr);
             return nullptr;
         }
+        Waiter me;
+        waiters_.push_back(&me);
         const auto until = deadline.value_or(std::chrono::steady_clock::now() + std::chrono::seconds(10));
-        if (available_.wait_until(lock, until) == std::cv_status::timeout && idle_.empty()
-            && open_ >= maxConnections_) {
-            *error = "no free database connection";
-            return nullptr;
+        me.wake.wait_until(lock, until, [&me] { return me.conn || me.mayOpen; });
+        if (me.conn) {
+            if (stillAlive(me.conn))
+                return me.conn;
+            prepared_.erase(me.conn);
+            PQfinish(me.conn);
+            mayOpen = true; // its slot is ours to fill
+            continue;
         }
+        if (me.mayOpen) {
+            mayOpen = true; // a slot freed by a dropped connection, already counted in open_
+            continue;
+        }
+        waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
+        *error = "no free database connection";
+        return nullptr;
     }
 }
 
 void Database::release(PGconn *conn)
 {
     std::lock_guard lock(mutex_);
-    if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
-        idle_.push_back(conn);
-    } else {
-        if (conn) {
-            prepared_.erase(conn);
-            PQfinish(conn);
-        }
-        --open_;
+    const bool reusable = conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (!reusable && conn) {
+        prepared_.erase(conn);
+        PQfinish(conn);
     }
-    available_.notify_one();
+    if (!waiters_.empty()) {
+        Waiter *next = waiters_.front();
+        waiters_.pop_front();
+        if (reusable)
+            next->conn = conn;
+        else
+            next->mayOpen = true; // the dropped connection's slot passes to the waiter
+        next->wake.notify_one();
+        return;
+    }
+    if (reusable)
+        idle_.push_back(conn);
+    else
+        --open_;
 }
 
 Outcome Database::execute(PGconn *&conn, const Identity *who, const std::vector<Statement> &statements, bool keepOpen,

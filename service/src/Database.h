@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -93,7 +94,14 @@ private:
     // Statements each connection has prepared, by SQL text (used only by the thread holding it).
     std::unordered_map<PGconn *, std::unordered_map<std::string, std::string>> prepared_;
     int open_ = 0;
-    std::condition_variable available_;
+    // Callers waiting for a connection, oldest first; release() hands each its connection (or the
+    // slot of a dropped one) directly.
+    struct Waiter {
+        std::condition_variable wake;
+        PGconn *conn = nullptr;
+        bool mayOpen = false;
+    };
+    std::deque<Waiter *> waiters_;
 };
 
 template<class Decide>

@@ -71,9 +71,9 @@ Gateway::Gateway(Settings settings)
     // PostgreSQL unable to answer at all.
     const int deadline = static_cast<int>(settings_.getInt("database_deadline_ms", timeout + 2000));
     db_ = std::make_unique<Database>(settings_.get("database"), pool, timeout, deadline);
-    // Each Argon2id check holds its memory (64 MiB) until done: a few at a time, the rest wait their turn.
-    passwordChecks_ = std::make_unique<std::counting_semaphore<>>(
-        static_cast<std::ptrdiff_t>(settings_.getInt("auth.password_checks", std::max(1, cores / 2))));
+    // One Argon2id check per core at most; up to 512 more wait their turn.
+    passwordChecks_
+        = std::make_unique<PasswordChecks>(static_cast<int>(settings_.getInt("auth.password_checks", cores)), 512);
     adminDb_ = std::make_unique<Database>(settings_.get("admin_database", settings_.get("database")), 1, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "ApiError.h"
 #include "Catalogue.h"
 #include "Database.h"
+#include "PasswordChecks.h"
 #include "Settings.h"
 
 #include <QJsonObject>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <string>
 
 namespace korvana::service {
@@ -93,7 +93,7 @@ private:
     std::unique_ptr<Database> db_;
     std::unique_ptr<Database> adminDb_;
     std::unique_ptr<http::Server> server_;
-    std::unique_ptr<std::counting_semaphore<>> passwordChecks_;
+    std::unique_ptr<PasswordChecks> passwordChecks_;
     std::mutex catalogueMutex_;
     std::shared_ptr<const Catalogue> catalogue_;
     std::atomic<qint64> lastRefreshMs_ { 0 };
