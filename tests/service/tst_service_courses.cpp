@@ -657,6 +657,9 @@ private Q_SLOTS:
             << LocalService::adminId() << complete << 201 << QStringLiteral("admin");
         QTest::newRow("reviewer saving the form stays reviewer")
             << LocalService::reviewerId() << complete << 201 << QStringLiteral("google_reviewer");
+        QJsonObject noChoices = with("education_level", "");
+        noChoices.insert("current_status", "");
+        QTest::newRow("optional choices left empty") << fresh << noChoices << 201 << QStringLiteral("student");
         QTest::newRow("phone of 9 digits") << fresh << with("phone_number", "981234567") << 400 << QString();
         QTest::newRow("phone beginning with 96") << fresh << with("phone_number", "9612345678") << 400 << QString();
         QTest::newRow("phone with country code") << fresh << with("phone_number", "+9779812345") << 400 << QString();
