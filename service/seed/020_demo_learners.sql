@@ -1,5 +1,6 @@
 -- Demo users at every stage of the way in (service/README.md lists them). Google accounts appear in
 -- the local account chooser; password accounts have a password.<email> setting in config/service.conf.
+-- Rows a developer's database may already hold (interests chosen while trying the app) are kept.
 
 -- The first accounts' profiles, in the values the onboarding form offers.
 UPDATE public."user" SET gender = 'male', location_province = 'Bagmati Province', current_status = 'Working'
@@ -20,7 +21,8 @@ INSERT INTO auth.users (id, email, provider, raw_user_meta_data) VALUES
     -- former learner: an expired enrollment, a switched-off one and a deleted one
     ('00000000-0000-4000-a000-000000000008', 'expired.student@korvana.local', 'google', '{"full_name": "Hari Karki"}'),
     -- a fully set-up student with a password (password sign-in must refuse the role)
-    ('00000000-0000-4000-a000-000000000009', 'student@korvana.local', 'email', '{"full_name": "Bina Rai"}');
+    ('00000000-0000-4000-a000-000000000009', 'student@korvana.local', 'email', '{"full_name": "Bina Rai"}')
+ON CONFLICT DO NOTHING;
 
 INSERT INTO public."user" (id, username, phone_number, school, dob, gender, location_province, location_district,
                            education_level, current_status, has_completed_onboarding, is_active, role, created_by)
@@ -37,7 +39,8 @@ VALUES
      'Koshi Province', 'Jhapa', '+2', 'Working', true, true, 'student', '00000000-0000-4000-a000-000000000008'),
     ('00000000-0000-4000-a000-000000000009', 'Bina Rai', '9745566778', 'Mahendra Multiple Campus', '2001-07-07',
      'female', 'Lumbini Province', 'Dang', 'Bachelor', 'Student', true, true, 'student',
-     '00000000-0000-4000-a000-000000000009');
+     '00000000-0000-4000-a000-000000000009')
+ON CONFLICT DO NOTHING;
 
 -- Interests, so these users pass straight to the main area on a fresh installation.
 INSERT INTO public.user_selected_category (user_id, category_id) VALUES
@@ -46,7 +49,8 @@ INSERT INTO public.user_selected_category (user_id, category_id) VALUES
     ('00000000-0000-4000-a000-000000000007', 2), ('00000000-0000-4000-a000-000000000007', 6),
     ('00000000-0000-4000-a000-000000000007', 9),
     ('00000000-0000-4000-a000-000000000008', 3), ('00000000-0000-4000-a000-000000000008', 7),
-    ('00000000-0000-4000-a000-000000000009', 4), ('00000000-0000-4000-a000-000000000009', 12);
+    ('00000000-0000-4000-a000-000000000009', 4), ('00000000-0000-4000-a000-000000000009', 12)
+ON CONFLICT DO NOTHING;
 
 -- Enrollments, timed from when the seed is applied.
 INSERT INTO public.course_enrollment (user_id, course_id, enrollment_date, expiry_date, is_active, deleted_at)
@@ -68,7 +72,8 @@ WHERE e.course_id <> 23;
 INSERT INTO public.course_vote (course_id, user_id) VALUES
     (4, '00000000-0000-4000-a000-000000000003'), (22, '00000000-0000-4000-a000-000000000003'),
     (4, '00000000-0000-4000-a000-000000000007'), (17, '00000000-0000-4000-a000-000000000007'),
-    (4, '00000000-0000-4000-a000-000000000008'), (35, '00000000-0000-4000-a000-000000000009');
+    (4, '00000000-0000-4000-a000-000000000008'), (35, '00000000-0000-4000-a000-000000000009')
+ON CONFLICT DO NOTHING;
 
 -- Accounts opened over the past months, the first well before the others.
 UPDATE auth.users SET created_at = now() - interval '400 days' WHERE id = '00000000-0000-4000-a000-000000000001';
