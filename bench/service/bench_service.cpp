@@ -1,9 +1,9 @@
-// bench_service: what the gateway costs on top of PostgreSQL.
-//   1. one procedure call (get_resolved_settings) through the gateway over HTTP, against the same call
-//      made directly over libpq (as sent, and prepared once): median and p95 of each and the ratios
-//      (goal: at most 1.5x the direct call at the median);
-//   2. requests per second with one and with two concurrent clients.
-// Usage: bench_service [iterations]   (default 3000)
+// bench_service: what the gateway costs on top of PostgreSQL. One procedure call (get_resolved_settings)
+// through the gateway over keep-alive HTTP, against the same call made directly over libpq (prepared once,
+// one round trip), with 1, 8 and 32 concurrent clients. Prints the median and p99 latency of each and
+// their ratios (goal: gateway within 1.3x of the direct call at the median and 2x at p99).
+// The two are measured in alternating rounds so both see the same machine load.
+// Usage: bench_service [seconds per round]   (default 1.5; four rounds per client count)
 #include "LocalService.h"
 #include "RawHttp.h"
 
@@ -12,9 +12,11 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,18 +27,53 @@ namespace {
 
 struct Stats {
     double median = 0;
-    double p95 = 0;
+    double p99 = 0;
+    size_t calls = 0;
 };
 
 Stats stats(std::vector<double> v)
 {
+    if (v.empty())
+        return {};
     std::sort(v.begin(), v.end());
-    return { v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)] };
+    return { v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.size() };
 }
 
-double micros(Clock::time_point a, Clock::time_point b)
+// Runs `clients` threads for `seconds`, each making calls through its own connection (made by
+// `open`), and adds every call's latency in microseconds to `into`. Returns false if a call failed.
+template<class Open> bool round(int clients, double seconds, Open open, std::vector<double> &into)
 {
-    return std::chrono::duration<double, std::micro>(b - a).count();
+    std::mutex mutex;
+    std::atomic<bool> failed { false };
+    std::atomic<int> ready { 0 };
+    std::atomic<bool> go { false };
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&] {
+            std::function<bool()> call = open();
+            for (int i = 0; i < 20; ++i) // warm the connection up
+                call();
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            std::vector<double> mine;
+            const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+            while (Clock::now() < end) {
+                const auto t0 = Clock::now();
+                if (!call())
+                    failed = true;
+                mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            }
+            std::lock_guard lock(mutex);
+            into.insert(into.end(), mine.begin(), mine.end());
+        });
+    }
+    while (ready < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    go = true;
+    for (auto &t : threads)
+        t.join();
+    return !failed;
 }
 
 } // namespace
@@ -44,7 +81,7 @@ double micros(Clock::time_point a, Clock::time_point b)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int iterations = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3000;
+    const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 1.5;
     LocalService service;
     QString error;
     if (!service.start(&error)) {
@@ -54,83 +91,52 @@ int main(int argc, char **argv)
     const std::string body = R"({"p_platform":"web","p_app_version":"0.0.0"})";
     const std::map<std::string, std::string> headers { { "apikey", service.anonKey().toStdString() },
         { "Authorization", "Bearer " + service.anonKey().toStdString() }, { "Content-Type", "application/json" } };
+    const std::string conninfo = service.postgres().conninfo().toStdString();
+    const int port = service.port();
 
-    // Direct: the same function, the same JSON answer, one round trip over the same socket kind.
-    PGconn *conn = PQconnectdb(service.postgres().conninfo().toUtf8().constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(conn));
-        return 1;
-    }
-    const char *sql = "SELECT coalesce(json_agg(_f), '[]'::json)::text FROM public.get_resolved_settings($1, $2) AS _f";
-    const char *params[] = { "web", "0.0.0" };
-    auto direct = [&]() {
-        PGresult *r = PQexecParams(conn, sql, 2, nullptr, params, nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-        return ok;
+    // Direct: the same function and the same JSON answer, prepared once, one round trip per call.
+    auto openDirect = [&conninfo]() -> std::function<bool()> {
+        auto conn = std::shared_ptr<PGconn>(PQconnectdb(conninfo.c_str()), PQfinish);
+        PQclear(PQprepare(conn.get(), "bench",
+            "SELECT coalesce(json_agg(_f), '[]'::json)::text FROM public.get_resolved_settings($1, $2) AS _f", 2,
+            nullptr));
+        return [conn]() {
+            static const char *const params[] = { "web", "0.0.0" };
+            PGresult *r = PQexecPrepared(conn.get(), "bench", 2, params, nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+            PQclear(r);
+            return ok;
+        };
     };
-    // The same call prepared once, for the fairest comparison (the gateway prepares its statements too).
-    PGresult *prep = PQprepare(conn, "bench", sql, 2, nullptr);
-    PQclear(prep);
-    auto directPrepared = [&]() {
-        PGresult *r = PQexecPrepared(conn, "bench", 2, params, nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-        return ok;
+    auto openGateway = [&]() -> std::function<bool()> {
+        auto http = std::make_shared<RawHttp>(port);
+        return [http, &body, &headers]() {
+            return http->request("POST", "/rest/v1/rpc/get_resolved_settings", body, headers).status == 200;
+        };
     };
-    RawHttp http(service.port());
-    auto gateway
-        = [&]() { return http.request("POST", "/rest/v1/rpc/get_resolved_settings", body, headers).status == 200; };
 
-    for (int i = 0; i < 300; ++i) {
-        if (!direct() || !directPrepared() || !gateway()) {
-            std::fprintf(stderr, "warm-up call failed\n");
-            return 1;
+    std::printf("get_resolved_settings, keep-alive clients, %.1f s x 2 rounds each way per client count\n", seconds);
+    std::printf("%8s  %22s  %22s  %16s\n", "clients", "direct median / p99", "gateway median / p99", "ratio med / p99");
+    bool allMet = true;
+    for (const int clients : { 1, 8, 32 }) {
+        std::vector<double> direct, gateway;
+        for (int r = 0; r < 2; ++r) {
+            if (!round(clients, seconds, openDirect, direct) || !round(clients, seconds, openGateway, gateway)) {
+                std::fprintf(stderr, "a call failed\n");
+                return 1;
+            }
         }
+        const Stats d = stats(direct);
+        const Stats g = stats(gateway);
+        const double rm = g.median / d.median;
+        const double rp = g.p99 / d.p99;
+        const bool met = rm <= 1.3 && rp <= 2.0;
+        allMet = allMet && met;
+        std::printf("%8d  %9.0f / %8.0f us  %9.0f / %8.0f us  %6.2fx / %5.2fx  %s\n", clients, d.median, d.p99,
+            g.median, g.p99, rm, rp, met ? "goal met" : "goal not met");
+        std::printf("%8s  %15zu calls  %16zu calls  (%.0f / %.0f calls per second)\n", "", d.calls, g.calls,
+            d.calls / (2 * seconds), g.calls / (2 * seconds));
     }
-    std::vector<double> directTimes, preparedTimes, gatewayTimes;
-    // Interleaved in short runs, so all three see the same machine load, while each path stays as warm as
-    // it is for a client making consecutive calls (call-by-call alternation let the gateway's worker and
-    // its database session go idle between its own calls, which measured wake-up latency instead).
-    constexpr int kRun = 50;
-    auto timeRun = [](const std::function<bool()> &call, std::vector<double> &into) {
-        for (int i = 0; i < kRun; ++i) {
-            const auto t0 = Clock::now();
-            call();
-            into.push_back(micros(t0, Clock::now()));
-        }
-    };
-    for (int done = 0; done < iterations; done += kRun) {
-        timeRun(direct, directTimes);
-        timeRun(directPrepared, preparedTimes);
-        timeRun(gateway, gatewayTimes);
-    }
-    PQfinish(conn);
-    const Stats d = stats(directTimes);
-    const Stats dp = stats(preparedTimes);
-    const Stats g = stats(gatewayTimes);
-    std::printf("rpc round trip (%d calls)\n", iterations);
-    std::printf("  direct libpq   median %8.1f us   p95 %8.1f us\n", d.median, d.p95);
-    std::printf("  direct, prepared median %6.1f us   p95 %8.1f us\n", dp.median, dp.p95);
-    std::printf("  gateway HTTP   median %8.1f us   p95 %8.1f us\n", g.median, g.p95);
-    std::printf("  ratio          median %8.2fx     p95 %8.2fx   (goal <= 1.5x at the median: %s)\n",
-        g.median / d.median, g.p95 / d.p95, g.median / d.median <= 1.5 ? "met" : "not met");
-
-    for (int clients : { 1, 2 }) {
-        std::vector<std::thread> threads;
-        const auto start = Clock::now();
-        for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&]() {
-                RawHttp h(service.port());
-                for (int i = 0; i < iterations; ++i)
-                    h.request("POST", "/rest/v1/rpc/get_resolved_settings", body, headers);
-            });
-        }
-        for (auto &t : threads)
-            t.join();
-        const double seconds = micros(start, Clock::now()) / 1e6;
-        std::printf("requests per second, %d client%s: %.0f\n", clients, clients == 1 ? "" : "s",
-            clients * iterations / seconds);
-    }
+    std::printf("goal (median <= 1.3x, p99 <= 2x at 1, 8 and 32 clients): %s\n", allMet ? "met" : "not met");
     return 0;
 }

@@ -18,8 +18,7 @@ namespace {
 
 const char *const kPreamble = "korvana_preamble";
 const char *const kPreambleSql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                                 "set_config('statement_timeout', $3, true), "
-                                 "set_config('transaction_read_only', $4, true)";
+                                 "set_config('transaction_read_only', $3, true)";
 
 DbError errorFrom(const PGresult *res, PGconn *conn)
 {
@@ -179,8 +178,16 @@ PGconn *Database::acquire(std::string *error, const Deadline &deadline)
             lock.unlock();
             PGconn *c = PQconnectdb(conninfo_.c_str());
             if (PQstatus(c) == CONNECTION_OK) {
-                // The per-request preamble is the same every time: parse and plan it once per connection.
-                bool prepared = PQsendPrepare(c, kPreamble, kPreambleSql, 4, nullptr) == 1 && awaitResult(c, deadline);
+                // The per-request preamble is the same every time: parse and plan it once per connection. The
+                // statement time-out is the same for every request, so it is set once for the session too.
+                const std::string timeout = "SET statement_timeout = " + std::to_string(statementTimeoutMs_);
+                bool prepared = PQsendQuery(c, timeout.c_str()) == 1 && awaitResult(c, deadline);
+                while (PGresult *set = prepared ? PQgetResult(c) : nullptr) {
+                    prepared = prepared && PQresultStatus(set) == PGRES_COMMAND_OK;
+                    PQclear(set);
+                }
+                prepared = prepared && PQsendPrepare(c, kPreamble, kPreambleSql, 3, nullptr) == 1
+                    && awaitResult(c, deadline);
                 while (PGresult *prep = prepared ? PQgetResult(c) : nullptr) {
                     prepared = prepared && PQresultStatus(prep) == PGRES_COMMAND_OK;
                     PQclear(prep);
@@ -255,8 +262,7 @@ Outcome Database::execute(PGconn *&conn, const Identity *who, const std::vector<
         all.push_back({ "BEGIN", {} });
     if (who) {
         // An empty text marks the prepared preamble.
-        all.push_back({ std::string(),
-            { who->role, who->claimsJson, std::to_string(statementTimeoutMs_), readOnly ? "on" : "off" } });
+        all.push_back({ std::string(), { who->role, who->claimsJson, readOnly ? "on" : "off" } });
     }
     const size_t first = all.size();
     all.insert(all.end(), statements.begin(), statements.end());

@@ -209,6 +209,11 @@ bool Gateway::syncPasswords(std::string *error)
 
 std::shared_ptr<const Catalogue> Gateway::catalogue(bool refresh, const std::string &missing)
 {
+    // The usual case, every request: no lock, only an atomic load of the current catalogue.
+    if (!refresh) {
+        if (auto current = std::atomic_load(&catalogue_))
+            return current;
+    }
     std::lock_guard lock(catalogueMutex_);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     bool reload = !catalogue_ || (refresh && now - lastRefreshMs_ > 500);
@@ -224,13 +229,13 @@ std::shared_ptr<const Catalogue> Gateway::catalogue(bool refresh, const std::str
     if (reload) {
         std::string err;
         if (auto fresh = Catalogue::load(*db_, &err)) {
-            catalogue_ = fresh;
+            std::atomic_store(&catalogue_, std::shared_ptr<const Catalogue>(fresh));
             lastRefreshMs_ = now;
         } else if (!catalogue_) {
             std::cerr << "korvana-service: catalogue: " << err << "\n";
         }
     }
-    return catalogue_;
+    return std::atomic_load(&catalogue_);
 }
 
 Caller Gateway::authenticate(const http::Request &req, bool requireApiKey) const

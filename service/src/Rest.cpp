@@ -364,10 +364,10 @@ void Gateway::rpc(const http::Request &req, http::Response &res)
     call += ")";
     // Arguments arrive as one JSON record typed by the declared parameters; the call joins it laterally
     // so the function runs exactly once per request.
-    const std::string from = given.empty()
-        ? call + " AS _f"
-        : "json_to_record(" + p.add(QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString()) + "::json) AS _a("
-            + record + ") CROSS JOIN LATERAL " + call + " AS _f";
+    const std::string from = given.empty() ? call + " AS _f"
+                                           : "json_to_record("
+            + p.add(req.method == "POST" ? req.body : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString())
+            + "::json) AS _a(" + record + ") CROSS JOIN LATERAL " + call + " AS _f";
     std::string sql;
     if (fn->returnsSet)
         sql = "SELECT coalesce(json_agg(_f), '[]'::json)::text, count(*) FROM " + from;
