@@ -23,6 +23,7 @@ public:
     std::optional<QString> value(const QString &key) const override;
     void setValue(const QString &key, const QString &value) override;
     void remove(const QString &key) override;
+    QStringList keys(const QString &prefix) const override;
 
 private:
     LocalStore &store() const;

@@ -12,9 +12,16 @@
 namespace korvana::home {
 
 // `useTrackingStore`: the timed screen, the activity session and the queue of events waiting to be sent.
-// The queue persists under "tracking-store" together with the user it belongs to, so a restart or a
-// sign-out whose flush failed does not lose it: the same user's next session sends it. Only a different
-// user discards it (it cannot be sent on someone else's behalf).
+// The queue persists together with the user it belongs to, so a restart or a sign-out whose flush failed
+// does not lose it: the same user's next session sends it. Only a different user discards it (it cannot
+// be sent on someone else's behalf).
+//
+// Stored as one row per event, so queuing writes one small value however long the queue is:
+//   "tracking-store"                     {"state": {"userId": …}, "version": 1}
+//   "tracking-store:event:000000000042"  one event's JSON; the number orders the queue
+// Version 0 kept the whole queue in "tracking-store" as state.pendingEvents; it is moved to rows once.
+// Writes are ordered so that every state on disk is safe to send: the events of one owner never sit
+// under another owner's name.
 class TrackingStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingChanged)
@@ -22,7 +29,8 @@ class TrackingStore : public QObject {
     Q_PROPERTY(QString activeEntityType READ activeEntityType NOTIFY stateChanged)
 public:
     static constexpr const char *Key = "tracking-store";
-    static constexpr int Version = 0;
+    static constexpr int Version = 1;
+    static constexpr const char *EventKeyPrefix = "tracking-store:event:";
     static constexpr int MAX_BUFFER_SIZE = 200;
 
     struct Entry {
@@ -63,9 +71,13 @@ signals:
     void stateChanged();
 
 private:
-    void persist();
+    static QString eventKey(quint64 seq);
+    void load();
+    void persistOwner();
+    void append(const TrackingEvent &event);
+    void dropFront(qsizetype count);
+    void clearPending();
     void trim();
-    void setPending(QList<Entry> entries);
 
     frame::KeyValueStore &m_store;
     QString m_userId;

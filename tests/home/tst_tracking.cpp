@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvana::home;
 
@@ -19,6 +23,41 @@ namespace {
 QString downText()
 {
     return QStringLiteral("backend unreachable");
+}
+
+// Counts what a store hands to the key-value store beneath it.
+class CountingKeyValue : public korvana::frame::KeyValueStore {
+public:
+    explicit CountingKeyValue(KeyValueStore &inner)
+        : m_inner(inner)
+    {
+    }
+    std::optional<QString> value(const QString &key) const override { return m_inner.value(key); }
+    void setValue(const QString &key, const QString &value) override
+    {
+        ++writes;
+        bytes += key.toUtf8().size() + value.toUtf8().size();
+        m_inner.setValue(key, value);
+    }
+    void remove(const QString &key) override
+    {
+        ++removes;
+        m_inner.remove(key);
+    }
+    QStringList keys(const QString &prefix) const override { return m_inner.keys(prefix); }
+
+    int writes = 0;
+    int removes = 0;
+    qint64 bytes = 0;
+
+private:
+    KeyValueStore &m_inner;
+};
+
+TrackingEvent numberedView(int i)
+{
+    return TrackingEvent::screenView(QStringLiteral("6b1f4f4e-6a43-4c43-9a39-2f1d0c1e8a10"),
+        QString::fromLatin1(ScreenEntityTypes::COURSE), QString::number(i), 1'767'225'600'000 + i * 1000, 4200);
 }
 } // namespace
 
@@ -50,6 +89,10 @@ private slots:
     void anotherUserDiscardsTheQueue();
     void signOutFlushWaitsAndKeepsOnFailure();
     void breadcrumbs();
+    void queuingWritesOneEventNotTheQueue();
+    void singleDocumentQueueIsMovedToRowsOnce();
+    void queueSurvivesAKill_data();
+    void queueSurvivesAKill();
 
 private:
     std::unique_ptr<TrackingStore> makeStore() { return std::make_unique<TrackingStore>(*m_kv); }
@@ -395,9 +438,11 @@ void TstTracking::queueSurvivesRestartForItsUser()
         m_clock->advance(1'000);
         m->setCurrentPath(QStringLiteral("/courses/2"));
     }
+    // One row per event beside the owner's record.
     const QJsonObject rec = QJsonDocument::fromJson(m_local->getString("tracking-store").toUtf8()).object();
-    QCOMPARE(rec.value("version").toInt(-1), 0);
-    QCOMPARE(rec.value("state").toObject().value("pendingEvents").toArray().size(), 2);
+    QCOMPARE(rec.value("version").toInt(-1), 1);
+    QCOMPARE(rec.value("state").toObject().value("userId").toString(), QStringLiteral("u1"));
+    QCOMPARE(m_kv->keys(QLatin1String(TrackingStore::EventKeyPrefix)).size(), 2);
 
     m_fail = false;
     m_batches.clear();
@@ -474,6 +519,132 @@ void TstTracking::breadcrumbs()
     QCOMPARE(messages,
         QStringList({ QStringLiteral("Navigate: initial → /home"), QStringLiteral("Navigate: /home → /courses/1"),
             QStringLiteral("AppState: initial → active"), QStringLiteral("AppState: active → background") }));
+}
+
+void TstTracking::queuingWritesOneEventNotTheQueue()
+{
+    // Each event costs one small write however long the queue is; rewriting the queue would cost the
+    // whole queue's size on every event (about 200 times more by the last one).
+    CountingKeyValue counting(*m_kv);
+    TrackingStore store(counting);
+    store.setActiveUser(QStringLiteral("u1"));
+    const qint64 oneEvent = QJsonDocument(numberedView(100).toJson()).toJson(QJsonDocument::Compact).size()
+        + qint64(qstrlen(TrackingStore::EventKeyPrefix)) + 12;
+    for (int i = 0; i < TrackingStore::MAX_BUFFER_SIZE; ++i) {
+        const int writesBefore = counting.writes;
+        const qint64 bytesBefore = counting.bytes;
+        store.enqueue(numberedView(100 + i));
+        QCOMPARE(counting.writes - writesBefore, 1);
+        QVERIFY2(
+            counting.bytes - bytesBefore <= oneEvent + 2, qPrintable(QString::number(counting.bytes - bytesBefore)));
+    }
+    QCOMPARE(counting.removes, 0);
+    // Past the bound each event also deletes the oldest row, nothing more.
+    store.enqueue(numberedView(300));
+    QCOMPARE(counting.removes, 1);
+    // And on disk: about one event's bytes per event.
+    QVERIFY(m_local->flush());
+    const korvana::LocalStore::WriteStats stats = m_local->writeStats();
+    QVERIFY2(stats.bytes < quint64(oneEvent * 205 + 200), qPrintable(QString::number(stats.bytes)));
+    QCOMPARE(TrackingStore(*m_kv).pendingEvents(), store.pendingEvents());
+}
+
+void TstTracking::singleDocumentQueueIsMovedToRowsOnce()
+{
+    // The queue as an earlier version kept it: the whole list inside "tracking-store".
+    QJsonArray events;
+    for (int i = 0; i < 3; ++i)
+        events.append(numberedView(i).toJson());
+    const QJsonObject old { { "state", QJsonObject { { "pendingEvents", events }, { "userId", "u1" } } },
+        { "version", 0 } };
+    m_local->setString(QStringLiteral("tracking-store"), QString::fromUtf8(QJsonDocument(old).toJson()));
+
+    QList<TrackingEvent> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.append(numberedView(i));
+    {
+        TrackingStore store(*m_kv);
+        QCOMPARE(store.pendingEvents(), expected);
+        QCOMPARE(store.queueOwner(), QStringLiteral("u1"));
+    }
+    const QJsonObject rec = QJsonDocument::fromJson(m_local->getString("tracking-store").toUtf8()).object();
+    QCOMPARE(rec.value("version").toInt(), 1);
+    QVERIFY(!rec.value("state").toObject().contains("pendingEvents"));
+    QCOMPARE(m_kv->keys(QLatin1String(TrackingStore::EventKeyPrefix)).size(), 3);
+    // Opened again: the same three, not six; and the owner's next session sends them.
+    auto store = makeStore();
+    QCOMPARE(store->pendingEvents(), expected);
+    auto m = makeManager(*store);
+    m->setUser(QStringLiteral("u1"));
+    QCOMPARE(m_batches.size(), 1);
+    QCOMPARE(m_batches[0].size(), 3);
+    QCOMPARE(m_batches[0][0].toObject(), numberedView(0).toJson());
+}
+
+void TstTracking::queueSurvivesAKill_data()
+{
+    QTest::addColumn<int>("killAfterMs"); // -1: right after a flush of 150 events
+    QTest::newRow("flushed, then killed") << -1;
+    QTest::newRow("killed mid-burst") << 30;
+    QTest::newRow("killed later mid-burst") << 90;
+}
+
+void TstTracking::queueSurvivesAKill()
+{
+    // A child queues numbered events and dies without closing anything. Reopened, the queue holds
+    // consecutive events in the order queued: a flushed run wholly, a killed burst up to some event.
+    QFETCH(int, killAfterMs);
+    const QString path = m_dir->filePath(QStringLiteral("killed.sqlite"));
+    int pipeFds[2];
+    QVERIFY(::pipe(pipeFds) == 0);
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        korvana::LocalStore local(path);
+        korvana::frame::LocalStoreKeyValue kv(&local);
+        TrackingStore store(kv);
+        store.setActiveUser(QStringLiteral("u1"));
+        const char ready = 1;
+        for (int i = 0;; ++i) {
+            store.enqueue(numberedView(i));
+            if (killAfterMs < 0 && i == 149) {
+                local.flush();
+                [[maybe_unused]] auto w = ::write(pipeFds[1], &ready, 1);
+                ::raise(SIGKILL);
+            }
+            if (i == 0) {
+                [[maybe_unused]] auto w = ::write(pipeFds[1], &ready, 1);
+            }
+            QThread::usleep(200);
+        }
+    }
+    ::close(pipeFds[1]);
+    pollfd started { pipeFds[0], POLLIN, 0 };
+    QVERIFY(::poll(&started, 1, 30'000) == 1);
+    if (killAfterMs >= 0) {
+        QThread::msleep(killAfterMs);
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(pipeFds[0]);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    korvana::LocalStore local(path);
+    korvana::frame::LocalStoreKeyValue kv(&local);
+    TrackingStore store(kv);
+    QCOMPARE(store.queueOwner(), QStringLiteral("u1"));
+    const QList<TrackingEvent> q = store.pendingEvents();
+    if (killAfterMs < 0)
+        QCOMPARE(q.size(), 150);
+    QVERIFY(!q.isEmpty());
+    QVERIFY(q.size() <= TrackingStore::MAX_BUFFER_SIZE);
+    const int first = q.first().entityId->toInt();
+    for (int i = 0; i < q.size(); ++i)
+        QCOMPARE(q[i], numberedView(first + i));
+    if (killAfterMs < 0)
+        QCOMPARE(first, 0);
 }
 
 QTEST_MAIN(TstTracking)
