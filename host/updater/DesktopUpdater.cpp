@@ -190,14 +190,13 @@ QCoro::Task<void> DesktopUpdater::install()
         }
     }
     if (failure.isEmpty()) {
+        // Shown while the host unpacks on its worker thread; then it starts the installer and ends the
+        // program, so a restart request has nothing left to do.
         m_status = QStringLiteral("installing");
         emit changed();
-        try {
-            // Starts the installer and ends the program; a restart request has nothing left to do.
-            host->install(*m_held);
-        } catch (const UpdateError &e) {
-            failure = e.message();
-        }
+        failure = co_await host->install(*m_held);
+        if (!self)
+            co_return;
     }
     if (!failure.isEmpty())
         fail(failure, installFailed);

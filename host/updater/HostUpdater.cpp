@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 
@@ -259,7 +261,7 @@ QCoro::Task<HostUpdater::DownloadResult> HostUpdater::download(
         co_return DownloadResult { {}, QStringLiteral("Could not write the download.") };
     onEvent({ DownloadEvent::Finished, std::nullopt, 0 });
 
-    const QString refused = minisign::verifyFile(path, handle.signature, *key);
+    const QString refused = co_await verifyDownload(path, handle.signature);
     if (!refused.isEmpty()) {
         qCWarning(lcUpdater) << "refused update" << handle.version << ":" << refused;
         co_return DownloadResult { {}, refused }; // the folder and the file go away with `folder`
@@ -275,55 +277,100 @@ void HostUpdater::close(UpdateHandle &handle)
     handle.downloadedPath.clear();
 }
 
-void HostUpdater::install(const UpdateHandle &handle)
+QFuture<QString> HostUpdater::verifyInBackground(
+    const QString &path, const QByteArray &signature, const minisign::PublicKey &key)
+{
+    return QtConcurrent::run([path, signature, key] { return minisign::verifyFile(path, signature, key); });
+}
+
+QFuture<HostUpdater::Prepared> HostUpdater::prepareInBackground(
+    const HostUpdaterConfig &config, const QString &file, const QStringList &arguments)
+{
+    return QtConcurrent::run([config, file, arguments] { return prepare(config, file, arguments); });
+}
+
+QCoro::Task<QString> HostUpdater::verifyDownload(QString path, QByteArray signature)
+{
+    const auto key = minisign::parsePublicKey(m_config.publicKey);
+    if (!key)
+        co_return QStringLiteral("No valid update public key is configured.");
+    // Futures are made outside the coroutine body and awaited by name: GCC 12 mishandles temporaries
+    // with destructors inside a co_await expression.
+    const QFuture<QString> verifying = verifyInBackground(path, signature, *key);
+    const QString refused = co_await verifying;
+    co_return refused;
+}
+
+QCoro::Task<QString> HostUpdater::install(UpdateHandle handle)
 {
     const QString file = handle.downloadedPath;
     if (file.isEmpty() || !QFileInfo::exists(file))
-        throw UpdateError(QStringLiteral("The update has not been downloaded."));
-    const QString kind = m_config.installerKind;
-    if (kind == QLatin1String("nsis")) {
-        // Passive mode with the program started again once installed.
-        if (!m_hooks.launch(file, { QStringLiteral("/P"), QStringLiteral("/R") }))
-            throw UpdateError(QStringLiteral("Could not start the installer."));
-    } else if (kind == QLatin1String("msi")) {
-        const QStringList args { QStringLiteral("/i"), QDir::toNativeSeparators(file), QStringLiteral("/passive"),
-            QStringLiteral("/promptrestart"), QStringLiteral("AUTOLAUNCHAPP=True") };
-        if (!m_hooks.launch(QStringLiteral("msiexec.exe"), args))
-            throw UpdateError(QStringLiteral("Could not start the installer."));
-    } else if (kind == QLatin1String("tar")) {
-        installLinuxTree(file);
-    } else if (kind == QLatin1String("appimage")) {
-        installAppImage(file);
-    } else {
-        throw UpdateError(QStringLiteral("This installation cannot be updated automatically."));
+        co_return QStringLiteral("The update has not been downloaded.");
+    // The worker gets copies: this object may go away while it runs.
+    const QPointer<HostUpdater> self(this);
+    const QFuture<Prepared> preparing = prepareInBackground(m_config, file, QCoreApplication::arguments().mid(1));
+    const Prepared prepared = co_await preparing;
+    if (!prepared.error.isEmpty())
+        co_return prepared.error;
+    if (!self)
+        co_return QStringLiteral("The update was cancelled.");
+    if (!m_hooks.launch(prepared.program, prepared.args)) {
+        const bool replaced
+            = m_config.installerKind == QLatin1String("tar") || m_config.installerKind == QLatin1String("appimage");
+        co_return replaced ? QStringLiteral("The update is installed but the program could not be started again.")
+                           : QStringLiteral("Could not start the installer.");
     }
     qCInfo(lcUpdater) << "installing" << handle.version << "and leaving";
     m_hooks.exitProcess();
+    co_return QString();
 }
 
-void HostUpdater::installLinuxTree(const QString &archive)
+HostUpdater::Prepared HostUpdater::prepare(
+    const HostUpdaterConfig &config, const QString &file, const QStringList &arguments)
 {
-    const QString root = QDir::cleanPath(m_config.installTarget);
+    const QString kind = config.installerKind;
+    if (kind == QLatin1String("nsis")) {
+        // Passive mode with the program started again once installed.
+        return { file, { QStringLiteral("/P"), QStringLiteral("/R") }, {} };
+    }
+    if (kind == QLatin1String("msi")) {
+        return { QStringLiteral("msiexec.exe"),
+            { QStringLiteral("/i"), QDir::toNativeSeparators(file), QStringLiteral("/passive"),
+                QStringLiteral("/promptrestart"), QStringLiteral("AUTOLAUNCHAPP=True") },
+            {} };
+    }
+    if (kind == QLatin1String("tar"))
+        return installLinuxTree(config, file, arguments);
+    if (kind == QLatin1String("appimage"))
+        return installAppImage(config, file, arguments);
+    return { {}, {}, QStringLiteral("This installation cannot be updated automatically.") };
+}
+
+HostUpdater::Prepared HostUpdater::installLinuxTree(
+    const HostUpdaterConfig &config, const QString &archive, const QStringList &arguments)
+{
+    const auto failed = [](const QString &message) { return Prepared { {}, {}, message }; };
+    const QString root = QDir::cleanPath(config.installTarget);
     if (root.isEmpty() || root == QLatin1String("/") || !QFileInfo(root).isDir())
-        throw UpdateError(QStringLiteral("The installed program's folder is unknown."));
+        return failed(QStringLiteral("The installed program's folder is unknown."));
     const QString staging = root + QStringLiteral(".new");
     const QString previous = root + QStringLiteral(".old");
     removeTree(staging);
     if (!QDir().mkpath(staging))
-        throw UpdateError(QStringLiteral("Could not prepare the new version's folder."));
+        return failed(QStringLiteral("Could not prepare the new version's folder."));
 
     QProcess tar;
     tar.start(QStringLiteral("tar"),
         { QStringLiteral("-xzf"), archive, QStringLiteral("-C"), staging, QStringLiteral("--no-same-owner") });
     if (!tar.waitForFinished(120'000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(tar.readAllStandardError()).trimmed();
         removeTree(staging);
-        throw UpdateError(QStringLiteral("Could not unpack the update: %1")
-                              .arg(QString::fromLocal8Bit(tar.readAllStandardError()).trimmed()));
+        return failed(QStringLiteral("Could not unpack the update: %1").arg(why));
     }
-    const QFileInfo exe(QDir(staging).filePath(m_config.executableName));
+    const QFileInfo exe(QDir(staging).filePath(config.executableName));
     if (!exe.isFile() || !exe.isExecutable()) {
         removeTree(staging);
-        throw UpdateError(QStringLiteral("The update does not contain the program."));
+        return failed(QStringLiteral("The update does not contain the program."));
     }
 
     // Swap the trees with two renames; a running program keeps its open files on Linux.
@@ -332,31 +379,29 @@ void HostUpdater::installLinuxTree(const QString &archive)
     std::filesystem::rename(root.toStdString(), previous.toStdString(), ec);
     if (ec) {
         removeTree(staging);
-        throw UpdateError(
-            QStringLiteral("Could not replace the program: %1").arg(QString::fromStdString(ec.message())));
+        return failed(QStringLiteral("Could not replace the program: %1").arg(QString::fromStdString(ec.message())));
     }
     std::filesystem::rename(staging.toStdString(), root.toStdString(), ec);
     if (ec) {
         std::error_code undo;
         std::filesystem::rename(previous.toStdString(), root.toStdString(), undo);
-        throw UpdateError(
-            QStringLiteral("Could not replace the program: %1").arg(QString::fromStdString(ec.message())));
+        return failed(QStringLiteral("Could not replace the program: %1").arg(QString::fromStdString(ec.message())));
     }
     removeTree(previous);
-    const QString program = QDir(root).filePath(m_config.executableName);
-    if (!m_hooks.launch(program, QCoreApplication::arguments().mid(1)))
-        throw UpdateError(QStringLiteral("The update is installed but the program could not be started again."));
+    return { QDir(root).filePath(config.executableName), arguments, {} };
 }
 
-void HostUpdater::installAppImage(const QString &file)
+HostUpdater::Prepared HostUpdater::installAppImage(
+    const HostUpdaterConfig &config, const QString &file, const QStringList &arguments)
 {
-    const QString target = m_config.installTarget;
+    const auto failed = [](const QString &message) { return Prepared { {}, {}, message }; };
+    const QString target = config.installTarget;
     if (target.isEmpty() || !QFileInfo(target).isFile())
-        throw UpdateError(QStringLiteral("The installed program's file is unknown."));
+        return failed(QStringLiteral("The installed program's file is unknown."));
     const QString staging = target + QStringLiteral(".new");
     QFile::remove(staging);
     if (!QFile::copy(file, staging))
-        throw UpdateError(QStringLiteral("Could not write the new version."));
+        return failed(QStringLiteral("Could not write the new version."));
     QFile::setPermissions(staging,
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
@@ -364,11 +409,9 @@ void HostUpdater::installAppImage(const QString &file)
     std::filesystem::rename(staging.toStdString(), target.toStdString(), ec); // atomic replace
     if (ec) {
         QFile::remove(staging);
-        throw UpdateError(
-            QStringLiteral("Could not replace the program: %1").arg(QString::fromStdString(ec.message())));
+        return failed(QStringLiteral("Could not replace the program: %1").arg(QString::fromStdString(ec.message())));
     }
-    if (!m_hooks.launch(target, QCoreApplication::arguments().mid(1)))
-        throw UpdateError(QStringLiteral("The update is installed but the program could not be started again."));
+    return { target, arguments, {} };
 }
 
 } // namespace korvana::updater

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Minisign.h"
 #include "UpdatePolicy.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -68,8 +70,7 @@ public:
     const HostUpdaterConfig &config() const { return m_config; }
     void setInstallHooks(InstallHooks hooks) { m_hooks = std::move(hooks); }
 
-    // Coroutines report failures in their result rather than by throwing (GCC 12 mishandles exceptions
-    // leaving a coroutine that has by-value parameters).
+    // Failures come back in the result, as the text the update card shows, rather than as exceptions.
     struct CheckResult {
         std::optional<UpdateHandle> update; // nothing when the manifest's version is not newer
         QString error;
@@ -81,14 +82,31 @@ public:
     };
     // Downloads to a private folder, reporting events, then verifies the signature.
     QCoro::Task<DownloadResult> download(UpdateHandle handle, std::function<void(const DownloadEvent &)> onEvent);
-    // Starts the installer (or replaces the program) and ends the process; throws UpdateError.
-    void install(const UpdateHandle &handle);
+    // Checks a downloaded file against its minisign signature with the configured key. Hashing tens of
+    // megabytes runs on a worker thread; the caller's thread stays free. Empty when good, else why not.
+    QCoro::Task<QString> verifyDownload(QString path, QByteArray signature);
+    // Puts the verified download in place (unpacking, copying and swapping on a worker thread), then
+    // starts the installer or the new program and ends the process through the install hooks, on the
+    // caller's thread. Answers why it could not; nothing is replaced then.
+    QCoro::Task<QString> install(UpdateHandle handle);
     // Forgets a handle's downloaded file.
     static void close(UpdateHandle &handle);
 
 private:
-    void installLinuxTree(const QString &archive);
-    void installAppImage(const QString &file);
+    // What install() runs on the worker thread: the program to start (empty: none) and its arguments.
+    struct Prepared {
+        QString program;
+        QStringList args;
+        QString error;
+    };
+    static Prepared prepare(const HostUpdaterConfig &config, const QString &file, const QStringList &arguments);
+    static QFuture<Prepared> prepareInBackground(
+        const HostUpdaterConfig &config, const QString &file, const QStringList &arguments);
+    static QFuture<QString> verifyInBackground(
+        const QString &path, const QByteArray &signature, const minisign::PublicKey &key);
+    static Prepared installLinuxTree(
+        const HostUpdaterConfig &config, const QString &archive, const QStringList &arguments);
+    static Prepared installAppImage(const HostUpdaterConfig &config, const QString &file, const QStringList &arguments);
 
     HostUpdaterConfig m_config;
     InstallHooks m_hooks;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -376,6 +377,78 @@ private slots:
         QCoro::waitFor(updater->install());
         QCOMPARE(m_server->hits(QStringLiteral("/korvana.tar.gz")), before + 1);
         QCOMPARE(updater->status(), QStringLiteral("error"));
+    }
+
+    // The states the card shows, in order, and what an install leaves behind. Checking the signature
+    // and unpacking run off this thread: while "installing" shows, the event loop keeps turning.
+    void installStateSequence_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QStringList>("sequence");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("good") << "good" << QStringList { "downloading", "installing" } << "";
+        QTest::newRow("signed but not an archive")
+            << "garbage" << QStringList { "downloading", "installing", "error" } << "Could not unpack";
+        QTest::newRow("tampered") << "tampered" << QStringList { "downloading", "error" } << "does not match";
+    }
+
+    void installStateSequence()
+    {
+        QFETCH(QString, package);
+        QFETCH(QStringList, sequence);
+        QFETCH(QString, refusal);
+        QByteArray body = readFile(m_archive);
+        QByteArray signature = m_signature;
+        if (package == QLatin1String("garbage")) {
+            QByteArray noise(256 * 1024, Qt::Uninitialized);
+            for (qsizetype i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919 + 13) % 251);
+            const QString file = writeFile(m_dir.filePath(QStringLiteral("garbage.tar.gz")), noise);
+            body = noise;
+            signature = m_key->sign(file);
+        } else if (package == QLatin1String("tampered")) {
+            body[body.size() / 2] = char(body[body.size() / 2] ^ 0x20);
+        }
+        m_policy = policy({ { "min_version", "2.3.0" } });
+        serveManifest(QStringLiteral("2.3.1"), signature);
+        m_server->serve(QStringLiteral("/korvana.tar.gz"), body);
+        auto updater = makeUpdater();
+        QCoro::waitFor(updater->checkForUpdate());
+        QCOMPARE(updater->status(), QStringLiteral("available"));
+
+        QStringList seen;
+        bool loopTurnedWhileInstalling = false;
+        bool launchedByThen = false;
+        connect(updater.get(), &DesktopUpdater::changed, this, [&] {
+            if (!seen.isEmpty() && seen.last() == updater->status())
+                return;
+            seen.append(updater->status());
+            if (updater->status() == QLatin1String("installing")) {
+                QTimer::singleShot(0, this, [&] {
+                    loopTurnedWhileInstalling = updater->status() == QLatin1String("installing");
+                    launchedByThen = !m_launches.isEmpty();
+                });
+            }
+        });
+        QCoro::waitFor(updater->install());
+        QCOMPARE(seen, sequence);
+
+        if (refusal.isEmpty()) {
+            QVERIFY(loopTurnedWhileInstalling);
+            QVERIFY(!launchedByThen); // the installer was not started before the interface got a turn
+            QCOMPARE(readFile(m_root + QStringLiteral("/VERSION")), QByteArray("2.3.1"));
+            QCOMPARE(m_launches.size(), 1);
+            QCOMPARE(m_exits, 1);
+            return;
+        }
+        QVERIFY2(updater->error().toString().contains(refusal), qPrintable(updater->error().toString()));
+        QCOMPARE(readFile(m_root + QStringLiteral("/VERSION")), QByteArray("2.2.17"));
+        QVERIFY(!QFileInfo::exists(m_root + QStringLiteral(".new")));
+        QVERIFY(!QFileInfo::exists(m_root + QStringLiteral(".old")));
+        QVERIFY(m_launches.isEmpty());
+        QCOMPARE(m_exits, 0);
+        QCOMPARE(downloads(), QStringList());
+        QCOMPARE(updater->offeredVersion(), QStringLiteral("2.3.1")); // still held: it can be tried again
     }
 };
 
