@@ -531,9 +531,10 @@ private slots:
         });
         m_h.service.sql("drop function public.register_push_token(text)");
         // The service reads its catalogue again (at most every 500 ms) when it meets an unknown procedure:
-        // wait until it answers that this one is gone.
+        // ask for one until the service answers that this one is gone.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
+                wait(m_h.client->rpc("no_such_procedure").exec());
                 const PostgrestResponse r
                     = wait(m_h.client->rpc("register_push_token", QJsonObject { { "new_token", token } }).exec());
                 return r.error && r.error->code == "PGRST202";
