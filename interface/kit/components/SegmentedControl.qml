@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvana.Style
+
+// A row of mutually exclusive segments (a compact tab strip). `model` is a list of labels.
+Rectangle {
+    id: root
+
+    property var model: []
+    property int currentIndex: 0
+
+    signal activated(int index)
+
+    implicitWidth: row.implicitWidth + 2 * Tokens.space1
+    implicitHeight: Tokens.controlHeight
+    radius: Tokens.radiusMedium
+    color: Tokens.surfaceMuted
+
+    Accessible.role: Accessible.PageTabList
+
+    Row {
+        id: row
+        anchors.fill: parent
+        anchors.margins: Tokens.space1
+        spacing: Tokens.space1
+
+        Repeater {
+            model: root.model
+
+            T.AbstractButton {
+                id: segment
+
+                required property int index
+                required property string modelData
+
+                function choose() {
+                    root.currentIndex = index;
+                    root.activated(index);
+                }
+
+                height: row.height
+                width: Math.max(implicitWidth, (row.width - (root.model.length - 1) * row.spacing) / root.model.length)
+                implicitWidth: label.implicitWidth + 2 * Tokens.space4
+                checked: root.currentIndex === index
+                focusPolicy: Qt.StrongFocus
+                font.pixelSize: Tokens.textLabel
+                font.weight: checked ? Tokens.weightSemiBold : Tokens.weightMedium
+                text: modelData
+
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+                Accessible.checkable: true
+                Accessible.checked: checked
+
+                onClicked: choose()
+                Keys.onReturnPressed: choose()
+                Keys.onEnterPressed: choose()
+                Keys.onRightPressed: if (index + 1 < root.model.length)
+                    nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onLeftPressed: if (index > 0)
+                    nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+
+                contentItem: Text {
+                    id: label
+                    text: segment.text
+                    font: segment.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: segment.checked ? Tokens.textPrimary : Tokens.textSecondary
+                }
+                background: Rectangle {
+                    radius: Tokens.radiusSmall
+                    color: segment.checked ? Tokens.surfaceRaised : Tokens.transparent
+                    border.width: segment.checked ? Tokens.borderWidth : 0
+                    border.color: Tokens.border
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: Tokens.stateLayer
+                        opacity: !segment.checked && segment.hovered ? Tokens.hoverOpacity : 0
+                    }
+                    FocusRing {
+                        visible: segment.visualFocus
+                        ringRadius: parent.radius
+                    }
+                }
+            }
+        }
+    }
+}
