@@ -39,7 +39,8 @@ AppServices::AppServices(const Options &options)
     m_secretStore = std::make_unique<SecretStore>(SecretStore::Backend::Auto, options.dataFolder);
     SecretStore::setInstance(m_secretStore.get());
 
-    appVisibility();
+    // Writes behind (practice attempts among them) are on disk before the window hides or the program quits.
+    m_localStore->followLifecycle(appVisibility());
     networkState();
 
     m_backend = std::make_unique<SupabaseClient>(SupabaseClient::Options { config.backendUrl, config.backendAnonKey });
