@@ -269,10 +269,10 @@ private Q_SLOTS:
                 QByteArray("0"));
             return;
         }
-        const auto read = http.request("GET", "/storage/v1/object/public/kor-vana/" + key.toStdString());
+        auto read = http.request("GET", "/storage/v1/object/public/kor-vana/" + key.toStdString());
         QCOMPARE(read.status, 200);
-        QCOMPARE(QByteArray::fromStdString(read.headers.at("content-type")), served);
-        QCOMPARE(read.headers.at("x-content-type-options"), std::string("nosniff"));
+        QCOMPARE(QByteArray::fromStdString(read.headers["content-type"]), served);
+        QCOMPARE(read.headers["x-content-type-options"], std::string("nosniff"));
         QVERIFY(!read.headers.count("set-cookie"));
     }
 
@@ -354,41 +354,58 @@ private Q_SLOTS:
         QCOMPARE(again.status, 200);
     }
 
-    void contractGaps()
+    void nulInAFilterValueIsRefused()
     {
+        // Refused, not cut short at the NUL (which matched PSC).
         RawHttp http(m_service.port());
-        // A NUL in a filter value is refused, not cut short.
-        auto r = http.request("GET", "/rest/v1/category?select=id&short_code=eq.PSC%00junk", {}, headers());
+        const auto r = http.request("GET", "/rest/v1/category?select=id&short_code=eq.PSC%00junk", {}, headers());
         QCOMPARE(r.status, 400);
-        // An in list in the client library's form: quoted items keep their commas, a bare quote is a character.
-        r = http.request(
+    }
+
+    void inListsReadQuotesAsTheClientLibrarySendsThem()
+    {
+        // Quoted items keep their commas; a double quote inside a bare item is a character.
+        RawHttp http(m_service.port());
+        const auto r = http.request(
             "GET", "/rest/v1/category?select=short_code&short_code=in.(%22a,b%22,c%22d,PSC)", {}, headers());
         QCOMPARE(r.status, 200);
         QCOMPARE(r.body, std::string(R"([{"short_code":"PSC"}])"));
-        // A token that is not valid yet.
+    }
+
+    void tokensNotYetValidAreRefused()
+    {
+        RawHttp http(m_service.port());
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const QString early = signedToken({ { "sub", LocalService::studentId() }, { "role", "authenticated" },
             { "aud", "authenticated" }, { "iat", now }, { "nbf", now + 600 }, { "exp", now + 3600 } });
-        r = http.request("GET", "/rest/v1/user?select=id", {}, headers(early));
-        QCOMPARE(r.status, 401);
-        // Columns the operator keeps cannot be changed by the user.
+        QCOMPARE(http.request("GET", "/rest/v1/user?select=id", {}, headers(early)).status, 401);
+    }
+
+    void operatorColumnsOfTheProfileAreKept()
+    {
+        RawHttp http(m_service.port());
         const QString kept
             = QStringLiteral("SELECT is_active, created_by, created_at FROM public.\"user\" WHERE id = '%1'")
                   .arg(LocalService::studentId());
         const QByteArray before = m_service.sql(kept);
-        r = http.request("PATCH", "/rest/v1/user?id=eq." + LocalService::studentId().toStdString(),
+        const auto r = http.request("PATCH", "/rest/v1/user?id=eq." + LocalService::studentId().toStdString(),
             json({ { "is_active", false }, { "created_by", LocalService::adminId() },
                      { "created_at", "2020-01-01T00:00:00Z" } })
                 .toStdString(),
             headers(student()));
         QCOMPARE(r.status, 204);
         QCOMPARE(m_service.sql(kept), before);
+    }
+
+    void userReadsEndWithTheSession()
+    {
         // After signing out everywhere, the auth face no longer answers for the session's token.
+        RawHttp http(m_service.port());
         const QJsonObject session = m_service.signIn(LocalService::adminEmail(), m_service.adminPassword());
         const QString token = session.value("access_token").toString();
         QCOMPARE(http.request("GET", "/auth/v1/user", {}, headers(token)).status, 200);
         QCOMPARE(http.request("POST", "/auth/v1/logout?scope=global", {}, headers(token)).status, 204);
-        r = http.request("GET", "/auth/v1/user", {}, headers(token));
+        const auto r = http.request("GET", "/auth/v1/user", {}, headers(token));
         QCOMPARE(r.status, 403);
         QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("error_code").toString(),
             QStringLiteral("session_not_found"));
