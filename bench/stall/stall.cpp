@@ -2,7 +2,7 @@
 // during (a) a burst of 200 tracking events and (b) an update's final step (signature check and unpacking
 // of a realistic package), each against the same window idle for the same time in the same run.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/korvana_bench_stall [package MiB, default 48]
+//   QT_QPA_PLATFORM=offscreen build/bin/korvana_bench_stall [package MiB, default 48] [rounds, default 5]
 //   xvfb-run -a -s '-screen 0 1280x800x24' build/bin/korvana_bench_stall
 //
 // A 1 ms precise timer on the interface thread measures how long the event loop could not run (the gap
@@ -277,6 +277,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     const int mebibytes = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 48;
+    const int roundCount = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
 
     QTemporaryDir dir;
     QQuickView view;
@@ -292,26 +293,51 @@ int main(int argc, char *argv[])
     if (!package)
         return 1;
 
-    QList<Phase> phases;
-    phases.append(trackingBurst(meter, dir.filePath(QStringLiteral("tracking"))));
-    phases.append(updateFinalStep(meter, dir.filePath(QStringLiteral("update")), *package));
-    for (Phase &p : phases) {
-        // The same window idle for as long as the phase took.
-        meter.start();
-        spin(int(p.work.wallMs));
-        p.idle = meter.stop();
+    // Rounds alternate work and the same window idle for as long, so load from elsewhere on the machine
+    // falls on both alike; medians keep one preempted round from deciding the figure.
+    QList<QList<Phase>> rounds(2);
+    for (int r = 0; r < roundCount; ++r) {
+        const QString round = QStringLiteral("/round-%1").arg(r);
+        rounds[0].append(trackingBurst(meter, dir.filePath(QStringLiteral("tracking") + round)));
+        rounds[1].append(updateFinalStep(meter, dir.filePath(QStringLiteral("update") + round), *package));
+        for (QList<Phase> &kind : rounds) {
+            Phase &p = kind.last();
+            meter.start();
+            spin(int(p.work.wallMs));
+            p.idle = meter.stop();
+        }
     }
 
-    std::printf("interface-thread stalls (platform %s, 1 ms heartbeat; goal: no gap over 16 ms)\n",
-        qPrintable(QGuiApplication::platformName()));
-    std::printf("%-36s %8s %13s %12s %7s %10s %10s %13s %13s\n", "phase", "wall ms", "max stall ms", "idle max ms",
-        "ratio", "gaps>16ms", "idle >16ms", "max frame ms", "idle frame ms");
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("interface-thread stalls (platform %s, 1 ms heartbeat, %d rounds; goal: no gap over 16 ms)\n",
+        qPrintable(QGuiApplication::platformName()), roundCount);
+    std::printf("%-36s %8s %18s %18s %7s %11s %14s\n", "phase", "wall ms", "max stall ms", "idle max ms", "ratio",
+        "gaps>16ms", "frame max ms");
+    std::printf("%-36s %8s %18s %18s %7s %11s %14s\n", "", "median", "median / worst", "median / worst", "median",
+        "work/idle", "work/idle");
     bool met = true;
-    for (const Phase &p : std::as_const(phases)) {
-        std::printf("%-36s %8.0f %13.1f %12.1f %7.1f %10d %10d %13.1f %13.1f\n", qPrintable(p.name), p.work.wallMs,
-            p.work.maxTickGapMs, p.idle.maxTickGapMs, p.work.maxTickGapMs / std::max(0.001, p.idle.maxTickGapMs),
-            p.work.ticksOver16, p.idle.ticksOver16, p.work.maxFrameGapMs, p.idle.maxFrameGapMs);
-        met = met && p.work.maxTickGapMs <= 16.0;
+    for (const QList<Phase> &kind : std::as_const(rounds)) {
+        QList<double> wall, stall, idle, frame, idleFrame;
+        int over = 0;
+        int idleOver = 0;
+        for (const Phase &p : kind) {
+            wall << p.work.wallMs;
+            stall << p.work.maxTickGapMs;
+            idle << p.idle.maxTickGapMs;
+            frame << p.work.maxFrameGapMs;
+            idleFrame << p.idle.maxFrameGapMs;
+            over += p.work.ticksOver16;
+            idleOver += p.idle.ticksOver16;
+        }
+        const double worst = *std::max_element(stall.begin(), stall.end());
+        const double idleWorst = *std::max_element(idle.begin(), idle.end());
+        std::printf("%-36s %8.0f %8.1f / %7.1f %8.1f / %7.1f %7.1f %5d/%-5d %6.1f/%-7.1f\n",
+            qPrintable(kind.first().name), median(wall), median(stall), worst, median(idle), idleWorst,
+            median(stall) / std::max(0.001, median(idle)), over, idleOver, median(frame), median(idleFrame));
+        met = met && worst <= 16.0;
     }
     std::printf("goal %s\n", met ? "met" : "not met");
     return 0;
