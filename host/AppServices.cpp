@@ -8,6 +8,7 @@
 #include "DesktopOAuthCallback.h"
 #include "DesktopUpdater.h"
 #include "DesktopUpdates.h"
+#include "FrameRoot.h"
 #include "FrameServices.h"
 #include "HostUpdater.h"
 #include "LocalStore.h"
@@ -65,6 +66,7 @@ AppServices::AppServices(const Options &options)
     frame::connectPreferencesToSession(*m_session, preferences);
     if (m_session->hasSession())
         preferences.setActiveUser(m_session->userId());
+    m_frame = std::make_unique<frame::FrameRoot>(frame::appKeyValueStore());
 
     home::mountTracking(*m_session);
 
@@ -95,6 +97,7 @@ AppServices::~AppServices()
     account::setProgramOAuthCallback(nullptr);
     m_oauthCallback.reset();
     m_networkWatcher.reset();
+    m_frame.reset();
     m_session.reset();
     QueryClient::setInstance(nullptr);
     m_queryCache.reset();

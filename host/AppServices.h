@@ -19,6 +19,9 @@ class DesktopUpdater;
 namespace korvana::account {
 class DesktopOAuthCallback;
 }
+namespace korvana::frame {
+class FrameRoot;
+}
 
 namespace korvana::app {
 
@@ -34,6 +37,7 @@ namespace korvana::app {
 //   toasts, message boxes, API client
 //   session (AuthProvider)   started: restores the stored session
 //   preference, language, theme and reader stores, the preference store bound to the session
+//   router, sidebar state and pending-navigation store
 //   activity tracking        mounted on the session, the network and the window
 //   network status watcher   reports reachability to the session and the query cache
 //   sign-in completion, desktop updater (runs its start-up check)
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<SupabaseClient> m_backend;
     std::unique_ptr<QueryClient> m_queryCache;
     std::unique_ptr<AuthProvider> m_session;
+    std::unique_ptr<frame::FrameRoot> m_frame;
     std::unique_ptr<NetworkStatusManager> m_networkWatcher;
     std::unique_ptr<account::DesktopOAuthCallback> m_oauthCallback;
     std::unique_ptr<updater::DesktopUpdater> m_updater;

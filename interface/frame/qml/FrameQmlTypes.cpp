@@ -28,6 +28,16 @@ QVariant plain(const QVariant &v)
 
 } // namespace
 
+Router *RouterQml::create(QQmlEngine *, QJSEngine *engine)
+{
+    return keep(&composition::require(FrameRoot::current(), "Router").router(), engine);
+}
+
+SidebarState *SidebarStateQml::create(QQmlEngine *, QJSEngine *engine)
+{
+    return keep(&composition::require(FrameRoot::current(), "SidebarState").sidebar(), engine);
+}
+
 LanguageStore *LanguageStoreQml::create(QQmlEngine *, QJSEngine *engine)
 {
     composition::requireRoot("LanguageStore");

@@ -3,6 +3,8 @@
 // QML faces of the frame's stores: the program-wide instances, owned by C++.
 
 #include "FrameServices.h"
+#include "FrameRoot.h"
+#include "RemoteConfig.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -44,6 +46,32 @@ struct ReaderStoreQml {
     QML_SINGLETON
 public:
     static ReaderStore *create(QQmlEngine *, QJSEngine *);
+};
+
+// The program's router and the sidebar's persisted state, made by the composition root.
+struct RouterQml {
+    Q_GADGET
+    QML_FOREIGN(korvana::frame::Router)
+    QML_NAMED_ELEMENT(Router)
+    QML_SINGLETON
+public:
+    static Router *create(QQmlEngine *, QJSEngine *);
+};
+
+struct SidebarStateQml {
+    Q_GADGET
+    QML_FOREIGN(korvana::frame::SidebarState)
+    QML_NAMED_ELEMENT(SidebarState)
+    QML_SINGLETON
+public:
+    static SidebarState *create(QQmlEngine *, QJSEngine *);
+};
+
+// `useRemoteConfig` for one screen.
+struct RemoteConfigQml {
+    Q_GADGET
+    QML_FOREIGN(korvana::frame::RemoteConfig)
+    QML_NAMED_ELEMENT(RemoteConfig)
 };
 
 // Date and time formatting for screens (US English forms and Bikram Sambat dates).

@@ -1,12 +1,102 @@
 import QtQuick
+import QtQuick.Controls
+import Korvana.Style
+import Korvana.Backend
+import Korvana.Account
 
-// Root of the main window's content. Shows the loading placeholder until the frame takes over.
+// Root of the main window's content: the providers' hosts, the start-up gates and, once they pass,
+// the guarded interface with the optional update prompt over it.
 Item {
     id: root
 
     objectName: "korvanaRoot"
 
-    LoadingView {
-        anchors.fill: parent
+    // The kit follows the user's theme and language.
+    Binding {
+        target: Tokens
+        property: "dark"
+        value: ThemeStore.dark
     }
+
+    Binding {
+        target: Tokens
+        property: "language"
+        value: LanguageStore.language
+    }
+
+    RootFrameLogic {
+        id: frame
+
+        objectName: "rootFrame"
+        updaterStatus: DesktopUpdaterContext.status
+        updaterMaintenance: DesktopUpdaterContext.isMaintenanceMode
+        updaterRequired: DesktopUpdaterContext.isUpdateRequired
+        loopbackPending: DesktopOAuthCallback.isPending
+        windowWidth: root.width
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Tokens.background
+    }
+
+    SentryErrorBoundary {
+        anchors.fill: parent
+
+        content: Component {
+            Loader {
+                objectName: "gateLoader"
+                sourceComponent: {
+                    switch (frame.gate) {
+                    case "maintenance":
+                        return maintenance;
+                    case "force-update":
+                        return forcedUpdate;
+                    case "interface":
+                        return guarded;
+                    default:
+                        return placeholder;
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: placeholder
+
+        LoadingView {}
+    }
+
+    Component {
+        id: maintenance
+
+        MaintenanceScreen {}
+    }
+
+    Component {
+        id: forcedUpdate
+
+        ForceUpdateScreen {
+            desktop: frame.forcedUpdateIsDesktop
+        }
+    }
+
+    Component {
+        id: guarded
+
+        GuardedInterface {
+            frame: frame
+        }
+    }
+
+    UpdatePrompt {
+        visible: frame.gate === "interface"
+    }
+
+    ToastHost {}
+
+    MessageBoxHost {}
+
+    Component.onCompleted: DesktopOAuthCallback.start()
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import Korvana.Frame
 
-// The root content of the main window shows the loading view until the frame takes over.
+// The root content of the main window: the loading placeholder while the gates decide, then, with no
+// stored session, the login screen; the main area's chrome is absent there.
 Item {
     id: window
 
@@ -19,20 +20,13 @@ Item {
         name: "Main"
         when: windowShown
 
-        function test_loading_view_fills_the_window() {
-            const view = findChild(main, "loadingView");
-            verify(view);
-            verify(view.visible);
-            compare(view.width, window.width);
-            compare(view.height, window.height);
-            compare(findChild(main, "loadingTitle").text, Qt.application.name);
-        }
-
-        function test_spinner_turns() {
-            const spinner = findChild(main, "loadingSpinner");
-            verify(spinner);
-            const start = spinner.rotation;
-            tryVerify(() => spinner.rotation !== start, 3000);
+        function test_no_session_lands_on_the_login_screen() {
+            tryVerify(() => findChild(main, "loginScreen") !== null, 20000);
+            const login = findChild(main, "loginScreen");
+            compare(login.width, window.width);
+            compare(findChild(main, "googleSignInButton").text, "Log in with Google");
+            compare(findChild(main, "sidebar"), null);
+            compare(Router.currentPath, "/login");
         }
     }
 }

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvana.Style
+import Korvana.Components
+
+// The main area: the sidebar on wide windows (the tab bar below 768), around the current screen.
+// Screens of later features register with the router as they land; until then their addresses show
+// the not-found screen.
+Item {
+    id: area
+
+    objectName: "mainArea"
+
+    property RootFrameLogic frame
+
+    Shortcut {
+        sequence: "Ctrl+B"
+        context: Qt.WindowShortcut
+        enabled: area.frame.showSidebar
+        onActivated: SidebarState.toggle()
+    }
+
+    NavSidebar {
+        id: sidebar
+
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        visible: area.frame.showSidebar
+        width: area.frame.showSidebar ? area.frame.sidebarWidth : 0
+        frame: area.frame
+    }
+
+    Loader {
+        id: content
+
+        objectName: "screenLoader"
+        anchors.top: parent.top
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        anchors.bottom: tabBar.visible ? tabBar.top : parent.bottom
+        focus: true
+        // No screen of the main area is part of this build yet.
+        sourceComponent: notFound
+    }
+
+    Component {
+        id: notFound
+
+        NotFoundScreen {}
+    }
+
+    BottomTabBar {
+        id: tabBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: area.frame.showTabBar
+        frame: area.frame
+    }
+}
