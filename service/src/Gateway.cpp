@@ -71,9 +71,9 @@ Gateway::Gateway(Settings settings)
     // PostgreSQL unable to answer at all.
     const int deadline = static_cast<int>(settings_.getInt("database_deadline_ms", timeout + 2000));
     db_ = std::make_unique<Database>(settings_.get("database"), pool, timeout, deadline);
-    // One Argon2id check per core at most; up to 512 more wait their turn.
-    passwordChecks_
-        = std::make_unique<PasswordChecks>(static_cast<int>(settings_.getInt("auth.password_checks", cores)), 512);
+    // Argon2id checks on half the cores at most, leaving the rest to other requests; up to 512 more wait.
+    passwordChecks_ = std::make_unique<PasswordChecks>(
+        static_cast<int>(settings_.getInt("auth.password_checks", std::max(1, cores / 2))), 512);
     adminDb_ = std::make_unique<Database>(settings_.get("admin_database", settings_.get("database")), 1, 0);
 }
 

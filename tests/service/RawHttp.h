@@ -16,8 +16,10 @@ public:
         std::string body;
     };
 
-    explicit RawHttp(int port)
+    // from: a loopback address to connect from (another 127.x address stands for another machine).
+    explicit RawHttp(int port, std::string from = {})
         : m_port(port)
+        , m_from(std::move(from))
     {
     }
     ~RawHttp();
@@ -33,6 +35,7 @@ private:
     bool readResponse(Response &r);
 
     int m_port;
+    std::string m_from;
     int m_fd = -1;
     std::string m_buffer;
 };

@@ -29,7 +29,7 @@ check wait_for new_gateway
 check grep -q "the gateway ended with status 139; restarting it" "$data/gateway.log"
 # Killed outright: started again too.
 second=$(cat "$data/gateway.pid")
-kill -KILL "$second"
+kill -KILL "$second" 2>/dev/null || true
 first=$second
 check wait_for new_gateway
 # A requested stop is final.

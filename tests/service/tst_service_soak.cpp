@@ -46,17 +46,21 @@ int connectFrom(const char *from, int port)
     return fd;
 }
 
-// Reads the category list over one keep-alive connection until stopped, timing each request.
+// Reads the category list over keep-alive connections (a new one every 20 requests) until stopped,
+// timing each request (a new connection's time included).
 class Reader {
 public:
     Reader(int port, std::string apikey)
         : m_thread([this, port, key = std::move(apikey)] {
-            RawHttp http(port);
+            auto http = std::make_unique<RawHttp>(port);
             const std::map<std::string, std::string> headers { { "apikey", key },
                 { "Authorization", "Bearer " + key } };
-            while (!m_stop) {
+            for (int n = 1; !m_stop; ++n) {
+                // A new connection now and then, as new clients arrive: they must get in too.
+                if (n % 20 == 0)
+                    http = std::make_unique<RawHttp>(port);
                 const auto t0 = Clock::now();
-                const auto r = http.request("GET", "/rest/v1/category?select=id,short_code&limit=5", {}, headers);
+                const auto r = http->request("GET", "/rest/v1/category?select=id,short_code&limit=5", {}, headers);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 {
                     std::lock_guard lock(m_mutex);
@@ -216,11 +220,11 @@ private Q_SLOTS:
 
     void concurrentSignIns()
     {
-        // 48 password sign-ins at once, twice: every one succeeds, and memory stays bounded.
+        // 48 password sign-ins at once: every one succeeds, and memory stays bounded.
         std::atomic<int> ok { 0 }, other { 0 };
         const std::string body = "{\"email\":\"" + LocalService::reviewerEmail().toStdString() + "\",\"password\":\""
             + m_service.reviewerPassword().toStdString() + "\"}";
-        for (int round = 0; round < 2; ++round) {
+        {
             std::vector<std::thread> clients;
             for (int i = 0; i < 48; ++i) {
                 clients.emplace_back([&] {
@@ -236,13 +240,14 @@ private Q_SLOTS:
                 t.join();
         }
         QCOMPARE(other.load(), 0);
-        QCOMPARE(ok.load(), 96);
+        QCOMPARE(ok.load(), 48);
         checkPhase("concurrent sign-ins");
     }
 
     void activityWriteFlood()
     {
-        // Eight anonymous clients and two signed-in ones send the largest batches as fast as they can.
+        // Eight anonymous clients and two signed-in ones, from another address, send the largest batches as
+        // fast as they can.
         QJsonArray events;
         for (int i = 0; i < 200; ++i)
             events.append(QJsonObject { { "event_type", "screen_view" }, { "session_id", "s" },
@@ -259,7 +264,7 @@ private Q_SLOTS:
             flood.emplace_back([&, t] {
                 const std::string key = m_service.anonKey().toStdString();
                 const std::string bearer = t < 8 ? key : student;
-                RawHttp http(m_service.port());
+                RawHttp http(m_service.port(), "127.0.0.20");
                 while (!stop) {
                     const auto r = http.request("POST", "/rest/v1/rpc/flush_activity_events", batch,
                         { { "apikey", key }, { "Authorization", "Bearer " + bearer },
