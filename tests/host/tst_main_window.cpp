@@ -1,5 +1,6 @@
 // The real client on a real X server: one window titled "Korvana" at its size, a second launch
-// adds none, and the window shows the loading view (screenshot kept under test-artifacts/screenshots).
+// adds none, and the window shows a screen drawn on the kit's background (screenshot kept under
+// test-artifacts/screenshots).
 #include <QtTest>
 
 #include "ClientProcess.h"
@@ -36,15 +37,15 @@ private slots:
         QCOMPARE(countMappedWindows(x.display(), QStringLiteral("Korvana")), 1);
         QCOMPARE(first->state(), QProcess::Running);
 
-        QTest::qWait(500); // let the spinner draw a few frames
+        QTest::qWait(1500); // the start-up gates settle
         const QImage screen = grabDisplay(x.display());
         QVERIFY(!screen.isNull());
         QCOMPARE(screen.size(), QSize(1280, 800));
         const QString path = saveScreenshot(screen, QStringLiteral("main-window"));
         QVERIFY(!path.isEmpty());
         qInfo("screenshot: %s", qPrintable(path));
-        // The loading view: its background fills the window and it draws a title and a spinner on it.
-        QCOMPARE(screen.pixelColor(20, 20), QColor(0xf7, 0xf8, 0xfa));
+        // The kit's light background fills the window, and the screen on it draws its content.
+        QCOMPARE(screen.pixelColor(20, 20), QColor(0xf5, 0xf6, 0xf9));
         QVERIFY(distinctColours(screen.copy(440, 250, 400, 300)) > 8);
     }
 };

@@ -10,6 +10,7 @@ Rectangle {
     id: screen
 
     objectName: "loginEmailScreen"
+    focus: true
     color: Tokens.background
 
     RemoteConfig {

@@ -11,6 +11,7 @@ Rectangle {
     id: screen
 
     objectName: "loginScreen"
+    focus: true
     color: Tokens.background
 
     GoogleSignIn {

@@ -11,9 +11,17 @@ Rectangle {
     id: screen
 
     objectName: "onboardingScreen"
+    focus: true
     color: Tokens.background
 
     readonly property bool editMode: Router.params.mode === "edit"
+    readonly property int step: form.step
+
+    // Each step starts at its first field.
+    onStepChanged: {
+        if (step === 2)
+            provinceChoice.takeFocus();
+    }
 
     OnboardingForm {
         id: form
@@ -36,6 +44,10 @@ Rectangle {
 
     component Choice: Column {
         id: choice
+
+        function takeFocus() {
+            combo.forceActiveFocus(Qt.TabFocusReason);
+        }
 
         property OnboardingForm owner
         property string label
@@ -177,6 +189,11 @@ Rectangle {
                     text: form.values.dob
                     errorText: form.errors.dob || ""
                     field.inputMask: "9999-99-99;_"
+                    // Typing replaces the whole date.
+                    field.onActiveFocusChanged: {
+                        if (field.activeFocus)
+                            field.selectAll();
+                    }
                     field.onTextEdited: {
                         if (field.acceptableInput)
                             form.setField("dob", field.text);
@@ -201,6 +218,8 @@ Rectangle {
                 visible: form.step === 2
 
                 Choice {
+                    id: provinceChoice
+
                     owner: form
                     width: parent.width
                     label: "Province"
@@ -227,6 +246,10 @@ Rectangle {
                     label: "School/College/University Name"
                     text: form.values.school
                     field.onTextEdited: form.setField("school", field.text)
+                    onAccepted: {
+                        if (form.canContinue)
+                            form.next();
+                    }
                 }
 
                 Choice {

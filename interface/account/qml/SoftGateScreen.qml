@@ -10,7 +10,18 @@ Rectangle {
     id: screen
 
     objectName: "softGateScreen"
+    focus: true
     color: Tokens.background
+
+    // Enter continues, from any tile.
+    Keys.onReturnPressed: {
+        if (picker.selection.length > 0)
+            picker.submit();
+    }
+    Keys.onEnterPressed: {
+        if (picker.selection.length > 0)
+            picker.submit();
+    }
 
     InterestPicker {
         id: picker

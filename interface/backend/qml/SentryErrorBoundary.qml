@@ -24,6 +24,8 @@ Item {
         id: loader
 
         anchors.fill: parent
+        // Keyboard focus passes through to the content.
+        focus: true
         active: !logic.hasError
         sourceComponent: boundary.content
         onStatusChanged: {

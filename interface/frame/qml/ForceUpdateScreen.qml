@@ -11,6 +11,7 @@ Rectangle {
 
     objectName: "forceUpdateScreen"
     color: Tokens.background
+    focus: true
 
     property bool desktop: true
     readonly property bool installing: DesktopUpdaterContext.status === "downloading" || DesktopUpdaterContext.status === "installing"

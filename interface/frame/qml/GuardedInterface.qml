@@ -9,6 +9,7 @@ Item {
     id: guarded
 
     objectName: "guardedInterface"
+    focus: true
     anchors.fill: parent
 
     property RootFrameLogic frame
@@ -35,15 +36,16 @@ Item {
         anchors.fill: parent
         active: !guarded.frame.sessionLoading && guarded.standaloneScreen !== ""
         source: active ? guarded.standaloneScreen : ""
-        focus: true
+        focus: active
     }
 
     Loader {
         anchors.fill: parent
         active: !guarded.frame.sessionLoading && guarded.standaloneScreen === ""
-        focus: true
+        focus: active
 
         sourceComponent: MainArea {
+            focus: true
             frame: guarded.frame
         }
     }

@@ -10,6 +10,7 @@ Item {
     id: root
 
     objectName: "korvanaRoot"
+    focus: true
 
     // The kit follows the user's theme and language.
     Binding {
@@ -42,10 +43,12 @@ Item {
 
     SentryErrorBoundary {
         anchors.fill: parent
+        focus: true
 
         content: Component {
             Loader {
                 objectName: "gateLoader"
+                focus: true
                 sourceComponent: {
                     switch (frame.gate) {
                     case "maintenance":

@@ -11,6 +11,7 @@ Rectangle {
 
     objectName: "maintenanceScreen"
     color: Tokens.background
+    focus: true
 
     property bool checking: DesktopUpdaterContext.status === "checking" || fakeCheck.running
     property real lastCheck: 0

@@ -7,6 +7,7 @@ import Korvana.Components
 PageScaffold {
     objectName: "notFoundScreen"
     title: "Oops!"
+    focus: true
 
     Column {
         anchors.centerIn: parent

@@ -5,6 +5,7 @@
 #include "ErrorReporter.h"
 #include "FrameRoot.h"
 #include "FrameServices.h"
+#include "LogCategories.h"
 #include "ScreenMap.h"
 #include "Sidebar.h"
 
@@ -42,6 +43,9 @@ RootFrameLogic::RootFrameLogic(QObject *parent)
     connect(m_router, &Router::changed, this, &RootFrameLogic::evaluate);
     connect(m_sidebar, &SidebarState::collapsedChanged, this, &RootFrameLogic::stateChanged);
     connect(this, &RootFrameLogic::inputsChanged, this, &RootFrameLogic::evaluate);
+    // Each screen the user reaches is one log line (support reads the path a user took).
+    connect(m_router, &Router::pathChanged, this,
+        [](const QString &path) { qCInfo(log::lcUi).noquote() << "screen:" << path; });
     connect(m_guard, &AuthGuard::redirected, this, [](const QString &target) {
         sentry::addBreadcrumb(QStringLiteral("AuthGuard redirect → ") + target, QStringLiteral("navigation.auth"));
     });
