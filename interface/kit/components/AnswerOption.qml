@@ -71,6 +71,7 @@ T.AbstractButton {
             wrapMode: Text.Wrap
             lineHeightMode: Text.ProportionalHeight
             lineHeight: Tokens.lineHeightBody
+            topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
         }
         IconGlyph {
             id: mark

@@ -63,6 +63,7 @@ T.AbstractButton {
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: Tokens.lineHeightBody
+                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
             Text {
                 width: parent.width
@@ -73,6 +74,7 @@ T.AbstractButton {
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: Tokens.lineHeightBody
+                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
         }
     }

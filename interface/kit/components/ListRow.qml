@@ -73,6 +73,7 @@ T.ItemDelegate {
                 elide: Text.ElideRight
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: Tokens.lineHeightBody
+                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
             Text {
                 width: parent.width
@@ -83,6 +84,7 @@ T.ItemDelegate {
                 elide: Text.ElideRight
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: Tokens.lineHeightBody
+                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
         }
         Row {

@@ -67,6 +67,7 @@ T.AbstractButton {
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: Tokens.lineHeightBody
+                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
             Text {
                 width: parent.width
@@ -77,6 +78,7 @@ T.AbstractButton {
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: Tokens.lineHeightBody
+                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
         }
     }

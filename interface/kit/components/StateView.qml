@@ -21,7 +21,7 @@ Item {
     signal retryRequested
 
     implicitWidth: Tokens.contentMaxWidth
-    implicitHeight: status === "ready" ? contentHolder.childrenRect.height : status === "loading" && !spinner ? skeletons.implicitHeight : message.implicitHeight
+    implicitHeight: status === "loading" && !spinner ? skeletons.implicitHeight : message.implicitHeight
 
     Item {
         id: contentHolder

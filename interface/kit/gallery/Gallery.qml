@@ -437,6 +437,7 @@ ApplicationWindow {
             TabBar {
                 width: parent.width
                 TabButton {
+                    objectName: "focusTarget"
                     text: gallery.t("Overview", "सारांश")
                 }
                 TabButton {
@@ -628,7 +629,6 @@ ApplicationWindow {
             summary: gallery.t("Details beside the list, without leaving it.", "सूची नछोडी छेउमा विवरण।")
             SidePanel {
                 id: panel
-                parent: stage
                 title: gallery.t("Question details", "प्रश्नको विवरण")
                 Component.onCompleted: open()
                 ListRow {

@@ -1,6 +1,7 @@
 #include "KitGallery.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -89,6 +90,8 @@ QStringList KitGallery::screenshotAll(const QString &dir)
 {
     QDir().mkpath(dir);
     QStringList failures;
+    // Keep the pointer off the pages, so no row shows its hover state.
+    QCursor::setPos(m_window->screen(), m_window->mapToGlobal(QPoint(m_window->width() - 1, m_window->height() - 1)));
     const QStringList pages = m_window->property("pageNames").toStringList();
     const QVariantMap focusNames = m_window->property("focusNames").toMap();
     for (const bool dark : { false, true }) {
@@ -122,11 +125,22 @@ QStringList KitGallery::screenshotAll(const QString &dir)
                 target->forceActiveFocus(Qt::TabFocusReason);
                 settle(250);
                 const QImage focused = m_window->grabWindow();
+                QList<QQuickItem *> rings;
+                collect(target, QStringLiteral("focusRing"), rings);
+                QQuickItem *ring = nullptr;
+                for (QQuickItem *candidate : rings) {
+                    if (effectivelyVisible(candidate))
+                        ring = candidate;
+                }
+                if (!ring) {
+                    failures << name + QStringLiteral(": no focus ring shows on keyboard focus");
+                    continue;
+                }
                 const qreal dpr = plain.devicePixelRatio();
-                const QRectF box = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
-                const QRect area = QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect().adjusted(-8, -8, 8, 8);
-                focused.copy(area).save(dir + u'/' + name + QStringLiteral("-focus.png"));
-                // A ring of 2 px around the target changes at least its perimeter's worth of pixels.
+                const QRectF box = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+                const QRect area = QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect().adjusted(-4, -4, 4, 4);
+                focused.copy(area.adjusted(-12, -12, 12, 12)).save(dir + u'/' + name + QStringLiteral("-focus.png"));
+                // A ring 2 px wide changes at least its perimeter's worth of pixels.
                 const int changed = changedPixels(plain, focused, area);
                 const int perimeter = int(2 * (box.width() + box.height()) * dpr);
                 if (changed < perimeter)

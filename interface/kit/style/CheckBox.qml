@@ -61,5 +61,6 @@ T.CheckBox {
         wrapMode: Text.Wrap
         lineHeightMode: Text.ProportionalHeight
         lineHeight: Tokens.lineHeightBody
+        topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
     }
 }

@@ -9,7 +9,7 @@ T.Label {
     lineHeightMode: Text.ProportionalHeight
     lineHeight: Tokens.lineHeightBody
     wrapMode: Text.Wrap
-    topPadding: Math.ceil(font.pixelSize * Tokens.devanagariTopRoom)
+    topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

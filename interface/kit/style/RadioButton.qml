@@ -63,5 +63,6 @@ T.RadioButton {
         wrapMode: Text.Wrap
         lineHeightMode: Text.ProportionalHeight
         lineHeight: Tokens.lineHeightBody
+        topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
     }
 }

@@ -98,9 +98,6 @@ QtObject {
     readonly property int textDisplay: devanagari ? 32 : 30
     readonly property real lineHeightBody: devanagari ? 1.5 : 1.35
     readonly property real lineHeightHeading: devanagari ? 1.4 : 1.2
-    // The line box takes its ascent from the first family (Inter); Devanagari marks above the
-    // headline (reph, chandrabindu) reach higher, so Nepali text keeps this much room above its first line.
-    readonly property real devanagariTopRoom: devanagari ? 0.12 : 0
     readonly property int weightRegular: Font.Normal
     readonly property int weightMedium: Font.Medium
     readonly property int weightSemiBold: Font.DemiBold
@@ -156,4 +153,11 @@ QtObject {
     // Hover and press veils are drawn in the text colour at hoverOpacity / pressedOpacity.
     readonly property color stateLayer: textPrimary
     readonly property color transparent: "transparent"
+
+    // Qt adds the extra height of a proportional line height below each line. This much padding
+    // above keeps text centred beside icons and gives Devanagari marks that reach above Inter's
+    // ascent (reph, chandrabindu) room inside the text item.
+    function halfLeading(pixelSize, lineHeight) {
+        return Math.ceil(pixelSize * 1.2 * (lineHeight - 1) / 2);
+    }
 }
