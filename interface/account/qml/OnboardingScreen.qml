@@ -74,9 +74,18 @@ Rectangle {
             textRole: choice.objects ? "label" : ""
             valueRole: choice.objects ? "value" : ""
             displayText: currentIndex < 0 ? choice.placeholder : currentText
-            currentIndex: choice.objects ? indexOfValue(choice.owner.values[choice.field]) : choice.options.indexOf(choice.owner.values[choice.field])
+            currentIndex: selectedIndex()
             Accessible.name: choice.label
-            onActivated: index => choice.owner.setField(choice.field, choice.objects ? choice.options[index].value : choice.options[index])
+            onActivated: index => {
+                choice.owner.setField(choice.field, choice.objects ? choice.options[index].value : choice.options[index]);
+                // Choosing assigns the index; the form stays its source (a district list changes with the province).
+                currentIndex = Qt.binding(selectedIndex);
+            }
+
+            function selectedIndex() {
+                const value = choice.owner ? choice.owner.values[choice.field] : "";
+                return choice.objects ? combo.indexOfValue(value) : choice.options.indexOf(value);
+            }
         }
 
         Label {

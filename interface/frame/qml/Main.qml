@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvana.Style
 import Korvana.Backend
 import Korvana.Account
+import Korvana.Host
 
 // Root of the main window's content: the providers' hosts, the start-up gates and, once they pass,
 // the guarded interface with the optional update prompt over it.
@@ -11,6 +12,8 @@ Item {
 
     objectName: "korvanaRoot"
     focus: true
+
+    property real lastMaintenanceCheck: 0
 
     // The kit follows the user's theme and language.
     Binding {
@@ -74,7 +77,10 @@ Item {
     Component {
         id: maintenance
 
-        MaintenanceScreen {}
+        MaintenanceScreen {
+            lastCheck: root.lastMaintenanceCheck
+            onCheckStarted: at => root.lastMaintenanceCheck = at
+        }
     }
 
     Component {
@@ -101,5 +107,17 @@ Item {
 
     MessageBoxHost {}
 
-    Component.onCompleted: DesktopOAuthCallback.start()
+    // Sign-in links the program was started with, and those that reach it later.
+    Connections {
+        target: DeepLinks
+
+        function onNewUrl(urls) {
+            frame.completeSignInLinks(urls);
+        }
+    }
+
+    Component.onCompleted: {
+        DesktopOAuthCallback.start();
+        frame.completeSignInLinks(DeepLinks.current);
+    }
 }

@@ -14,7 +14,10 @@ Rectangle {
     focus: true
 
     property bool checking: DesktopUpdaterContext.status === "checking" || fakeCheck.running
+    // When the last real check started; kept by the root, as a check replaces this screen for a while.
     property real lastCheck: 0
+
+    signal checkStarted(real at)
 
     function refresh() {
         if (checking)
@@ -24,7 +27,7 @@ Rectangle {
             fakeCheck.start();
             return;
         }
-        lastCheck = now;
+        checkStarted(now);
         DesktopUpdaterContext.startCheck();
     }
 

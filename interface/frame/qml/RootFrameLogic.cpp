@@ -10,6 +10,10 @@
 #include "Sidebar.h"
 
 #include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "SupabaseClient.h"
 
 namespace korvana::frame {
 
@@ -147,6 +151,42 @@ QVariantList RootFrameLogic::destinations() const
             { QStringLiteral("icon"), iconOf(d.key) } };
     }
     return list;
+}
+
+QString signInLinkCode(const QString &url)
+{
+    const QUrl u(url);
+    if (u.scheme() != QLatin1String("korvana-desktop"))
+        return {};
+    const bool callback = (u.host() == QLatin1String("auth") && u.path() == QLatin1String("/callback"))
+        || u.path() == QLatin1String("/auth/callback");
+    if (!callback)
+        return {};
+    const QString code = QUrlQuery(u).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (!code.isEmpty())
+        return code;
+    return QUrlQuery(u.fragment()).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+}
+
+namespace {
+QCoro::Task<void> exchangeSignInCode(QString code)
+{
+    const AuthResult result = co_await supabase().auth().exchangeCodeForSession(code);
+    if (result.error)
+        qCWarning(log::lcAuth).noquote() << "Deep-link sign-in failed:" << result.error->message;
+}
+} // namespace
+
+void RootFrameLogic::completeSignInLinks(const QStringList &urls)
+{
+    for (const QString &url : urls) {
+        const QString code = signInLinkCode(url);
+        if (code.isEmpty()) {
+            qCInfo(log::lcAuth) << "Ignored a link that is not a sign-in link";
+            continue;
+        }
+        [[maybe_unused]] auto task = exchangeSignInCode(code);
+    }
 }
 
 bool RootFrameLogic::isActive(const QString &destinationPath) const

@@ -20,6 +20,10 @@ class AuthProvider;
 
 namespace korvana::frame {
 
+// The code of a sign-in link: korvana-desktop://auth/callback or a path /auth/callback, with `code` in
+// the query or else in the fragment. Empty for any other address, or a link without a code.
+QString signInLinkCode(const QString &url);
+
 class PreferencesStore;
 class Router;
 class SidebarState;
@@ -65,6 +69,9 @@ public:
     Q_INVOKABLE bool isActive(const QString &destinationPath) const;
     // Replaces the current path with the destination unless it is already active.
     Q_INVOKABLE bool select(const QString &destinationPath);
+    // The deep-link sign-in completion: exchanges the code of each sign-in link (others are ignored);
+    // the session events take over from there, a failure is only logged.
+    Q_INVOKABLE void completeSignInLinks(const QStringList &urls);
 
     GateState gateState() const;
     GuardState guardState() const;
