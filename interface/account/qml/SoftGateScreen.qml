@@ -80,6 +80,13 @@ Rectangle {
                             title: section.modelData.title
                         }
 
+                        Label {
+                            visible: section.modelData.items.length > 8
+                            text: "Scroll"
+                            color: Tokens.textMuted
+                            font.pixelSize: Tokens.textCaption
+                        }
+
                         Flow {
                             width: parent.width
                             spacing: Tokens.space4
@@ -114,11 +121,29 @@ Rectangle {
                                     contentItem: Column {
                                         spacing: Tokens.space2
 
-                                        Icon {
+                                        Item {
                                             anchors.horizontalCenter: parent.horizontalCenter
-                                            name: "book-open"
-                                            size: Tokens.iconSizeLarge
-                                            color: tile.position > 0 ? Tokens.accentText : Tokens.textSecondary
+                                            width: Tokens.iconSizeLarge
+                                            height: Tokens.iconSizeLarge
+
+                                            Image {
+                                                id: picture
+
+                                                anchors.fill: parent
+                                                source: tile.modelData.image
+                                                asynchronous: true
+                                                fillMode: Image.PreserveAspectFit
+                                                visible: status === Image.Ready
+                                            }
+
+                                            // The default picture, while the category's own is missing or loading.
+                                            Icon {
+                                                anchors.fill: parent
+                                                visible: picture.status !== Image.Ready
+                                                name: "book-open"
+                                                size: Tokens.iconSizeLarge
+                                                color: tile.position > 0 ? Tokens.accentText : Tokens.textSecondary
+                                            }
                                         }
 
                                         Label {

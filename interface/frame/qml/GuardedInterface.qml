@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvana.Style
+import Korvana.Home
 
 // The interface behind the auth guard: the screen of the router's current address. Sign-in and the
 // set-up screens stand alone; every other address sits in the main area with its navigation. While the
@@ -29,6 +30,12 @@ Item {
         default:
             return "";
         }
+    }
+
+    // The tracking layer: every screen the router shows is reported with its lesson.
+    TrackingInterlayer {
+        path: Router.currentPath
+        lessonId: Router.params.lessonId || ""
     }
 
     Loader {
