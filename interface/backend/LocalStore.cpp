@@ -334,10 +334,15 @@ bool LocalStore::flush()
 
 void LocalStore::followLifecycle(AppVisibility &visibility)
 {
-    connect(&visibility, &AppVisibility::visibleChanged, this, [this](bool visible) {
-        if (!visible)
-            flush();
-    });
+    // Queued: whatever reacts to the hiding first (a pending practice attempt written, the tracking
+    // session's end queued) is in the queue before the flush waits for it.
+    connect(
+        &visibility, &AppVisibility::visibleChanged, this,
+        [this](bool visible) {
+            if (!visible)
+                flush();
+        },
+        Qt::QueuedConnection);
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
 }
