@@ -10,7 +10,6 @@
 #include "SignalAwait.h"
 #include "SupabaseClient.h"
 
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QPointer>

@@ -4,9 +4,9 @@
 #include "Clock.h"
 #include "ErrorReporter.h"
 #include "NetworkStatus.h"
+#include "SignalAwait.h"
 #include "SupabaseClient.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUuid>
@@ -212,9 +212,10 @@ QCoro::Task<bool> TrackingManager::flush(bool drain)
 {
     QPointer<TrackingManager> self(this);
     if (m_inFlight) {
-        const bool joined = co_await qCoro(this, &TrackingManager::flushFinished);
-        if (!self)
+        const std::optional<bool> finished = co_await signalOf(this, &TrackingManager::flushFinished);
+        if (!self || !finished)
             co_return false;
+        const bool joined = *finished;
         if (!drain || !joined)
             co_return joined;
     }

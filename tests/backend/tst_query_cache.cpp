@@ -159,6 +159,7 @@ private slots:
         QCoro::connect(m_qc->fetchQuery(options({ "leaderboard", 7 })), this, [&](QJsonValue v) { fetched = v; });
         QCOMPARE(m_backend->calls, 1); // fetchQuery joins the running request too
         emit m_backend->release();
+        m_clock->runPosted(); // waiters resume from the event loop
         for (const auto &q : observers) {
             QCOMPARE(q->json(), QJsonValue("v1"));
             QVERIFY(!q->isFetching());
@@ -273,6 +274,7 @@ private slots:
         QCOMPARE(q->statusText(), QString("success"));
         QVERIFY(q->isFetching());
         emit m_backend->release();
+        m_clock->runPosted(); // waiters resume from the event loop
         QCOMPARE(q->json(), QJsonValue("p2"));
         QVERIFY(!q->isPlaceholderData());
 
@@ -284,6 +286,7 @@ private slots:
         QVERIFY(p->json().isUndefined());
         QVERIFY(p->isLoading());
         emit m_backend->release();
+        m_clock->runPosted(); // waiters resume from the event loop
     }
 
     void pagedQuery()
@@ -324,8 +327,11 @@ private slots:
         QCOMPARE(m_backend->calls, 1); // nothing is sent while offline
         QVERIFY(offline->isFetching() && offline->entry()->isPaused());
         m_qc->setOnline(true);
+        m_clock->runPosted(); // the paused fetch resumes from the event loop
         QCOMPARE(m_backend->calls, 3); // the paused one resumed, the stale one refetched
-        QCOMPARE(offline->json(), QJsonValue("v2"));
+        // The stale refetch starts inside setOnline(); the paused fetch resumes after it, from the event loop.
+        QCOMPARE(offline->json(), QJsonValue("v3"));
+        QCOMPARE(q->json(), QJsonValue("v2"));
     }
 
     void staleRefetchedWhenWindowReturns()
@@ -352,6 +358,7 @@ private slots:
         QVERIFY(q->json().isUndefined()); // the old answer is gone from the screen too
         QVERIFY(q->isLoading());
         emit m_backend->release();
+        m_clock->runPosted(); // waiters resume from the event loop
         QCOMPARE(q->json(), QJsonValue("v2"));
     }
 
@@ -416,6 +423,7 @@ private slots:
         QVERIFY(!q->isFetching());
         QCOMPARE(q->statusText(), QString("pending"));
         emit m_backend->release(); // the late answer is ignored
+        m_clock->runPosted();
         QVERIFY(q->json().isUndefined());
     }
 };

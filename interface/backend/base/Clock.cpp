@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -75,8 +76,35 @@ void ManualClock::advance(qint64 ms)
             break;
         m_now.store(std::max(m_now.load(), next->m_due));
         next->fire();
+        // What the timer posted (queued calls, coroutines waiting on its signal) runs before the next
+        // timer fires, as under the event loop.
+        runPosted();
     }
     m_now.store(target);
+}
+
+void ManualClock::runPosted()
+{
+    if (!QCoreApplication::instance())
+        return;
+    // One sweep delivers only what was posted before it: sweep until a sweep delivers nothing.
+    struct Counter : QObject {
+        int delivered = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() != QEvent::DeferredDelete)
+                ++delivered;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    for (int sweep = 0; sweep < 1000; ++sweep) {
+        counter.delivered = 0;
+        QCoreApplication::sendPostedEvents();
+        if (counter.delivered == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
 }
 
 ClockTimer::ClockTimer(QObject *parent)

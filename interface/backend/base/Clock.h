@@ -31,7 +31,8 @@ public:
     static void setInstance(Clock *clock);
 };
 
-// A clock that only moves when told to; advance() fires due timers in order, on the calling thread.
+// A clock that only moves when told to; advance() fires due timers in order, on the calling thread,
+// delivering the events each one posts before the next fires.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(qint64 startMs = 1'767'225'600'000); // 2026-01-01T00:00:00Z
@@ -43,6 +44,9 @@ public:
 
     void setNowMs(qint64 ms) { m_now.store(ms); }
     void advance(qint64 ms);
+    // Delivers the posted events of this thread, and those they post in turn, as the event loop would
+    // between two timers, without moving time (code awaiting a signal resumes from there).
+    static void runPosted();
 
 private:
     friend class ClockTimer;
