@@ -329,7 +329,7 @@ std::vector<SelectItem> parseSelect(const std::string &text)
 {
     const std::string s = stripWhitespace(text);
     if (s.empty())
-        return { SelectItem { SelectItem::Kind::Star } };
+        return { SelectItem::star() };
     Cursor c { s };
     auto items = parseItems(c, 0);
     if (!c.atEnd())
@@ -470,7 +470,7 @@ RestQuery RestQuery::parse(const std::multimap<std::string, std::string> &params
         }
     }
     if (!haveSelect)
-        q.select = { SelectItem { SelectItem::Kind::Star } };
+        q.select = { SelectItem::star() };
     // A filter, order or page on something the select list does not embed would be silently dropped.
     for (const auto &[path, level] : q.levels) {
         if (!path.empty() && !isEmbeddedPath(q.select, path))
@@ -698,7 +698,7 @@ std::string SqlBuilder::selectList(
             const std::string childPath = this->childPath(path, item);
             std::vector<SelectItem> children = item.children;
             if (children.empty())
-                children.push_back(SelectItem { SelectItem::Kind::Star });
+                children.push_back(SelectItem::star());
             const std::string list = selectList(*rel.target, a, children, childPath, p);
             std::string cond;
             for (const auto &[tc, sc] : rel.join)

@@ -24,6 +24,12 @@ struct SelectItem {
     bool inner = false;
     std::vector<SelectItem> children;
     std::string outputName() const { return alias.empty() ? name : alias; }
+    static SelectItem star()
+    {
+        SelectItem s;
+        s.kind = Kind::Star;
+        return s;
+    }
 };
 
 struct Condition {

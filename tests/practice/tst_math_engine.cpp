@@ -135,7 +135,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         // Three formulas of a question: asking returns at once, drawing follows.
-        for (const QString &tex : { "a^2+b^2=c^2", "\\int_0^1 x\\,dx", "\\sqrt{2}" })
+        for (const char *tex : { "a^2+b^2=c^2", "\\int_0^1 x\\,dx", "\\sqrt{2}" })
             QVERIFY(!engine.drawn(tex, 17, Qt::black));
         QVERIFY2(t.elapsed() < 50, "asking for a formula must not wait for the engine");
         QTRY_COMPARE_WITH_TIMEOUT(converted.count(), 3, 20000);
