@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -24,6 +25,11 @@
 #include <QCoroSignal>
 
 #include <filesystem>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcUpdater, "korvana.updater")
 
@@ -277,16 +283,45 @@ void HostUpdater::close(UpdateHandle &handle)
     handle.downloadedPath.clear();
 }
 
+namespace {
+
+// The updater's own worker, below normal CPU priority: on a busy machine the interface thread wins over
+// hashing and unpacking, and the tar process started from the worker inherits the lower priority.
+QThreadPool *backgroundPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+void lowerThisThreadsPriority()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+#endif
+}
+
+} // namespace
+
 QFuture<QString> HostUpdater::verifyInBackground(
     const QString &path, const QByteArray &signature, const minisign::PublicKey &key)
 {
-    return QtConcurrent::run([path, signature, key] { return minisign::verifyFile(path, signature, key); });
+    return QtConcurrent::run(backgroundPool(), [path, signature, key] {
+        lowerThisThreadsPriority();
+        return minisign::verifyFile(path, signature, key);
+    });
 }
 
 QFuture<HostUpdater::Prepared> HostUpdater::prepareInBackground(
     const HostUpdaterConfig &config, const QString &file, const QStringList &arguments)
 {
-    return QtConcurrent::run([config, file, arguments] { return prepare(config, file, arguments); });
+    return QtConcurrent::run(backgroundPool(), [config, file, arguments] {
+        lowerThisThreadsPriority();
+        return prepare(config, file, arguments);
+    });
 }
 
 QCoro::Task<QString> HostUpdater::verifyDownload(QString path, QByteArray signature)
