@@ -18,6 +18,8 @@ T.Pane {
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         spacing: Tokens.space3
         Column {

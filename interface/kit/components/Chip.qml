@@ -35,6 +35,8 @@ T.AbstractButton {
     Keys.onReturnPressed: activateByKey()
     Keys.onEnterPressed: activateByKey()
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     contentItem: Row {
         spacing: control.spacing
         IconGlyph {

@@ -7,6 +7,11 @@ import Korvana.Style
 QtObject {
     readonly property bool np: Tokens.devanagari
 
+    // One of two literal texts by the interface language, for labels that exist in both.
+    function pick(en: string, nepali: string): string {
+        return np ? nepali : en;
+    }
+
     readonly property string retry: np ? "फेरि प्रयास गर्नुहोस्" : qsTr("Retry")
     readonly property string cancel: np ? "रद्द गर्नुहोस्" : qsTr("Cancel")
     readonly property string confirm: np ? "पुष्टि गर्नुहोस्" : qsTr("Confirm")

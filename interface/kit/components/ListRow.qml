@@ -36,6 +36,8 @@ T.ItemDelegate {
     Keys.onReturnPressed: activateByKey()
     Keys.onEnterPressed: activateByKey()
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         implicitHeight: Math.max(texts.implicitHeight, Tokens.iconSizeLarge)
         implicitWidth: leadingSlot.width + texts.implicitWidth + trailing.implicitWidth + 2 * control.spacing

@@ -25,6 +25,8 @@ Page {
         onActivated: root.backRequested()
     }
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     header: T.Control {
         implicitHeight: Math.max(Tokens.controlHeightLarge, bar.implicitHeight) + 2 * Tokens.space3
         leftPadding: Tokens.space4

@@ -24,6 +24,8 @@ Rectangle {
         anchors.margins: Tokens.space1
         spacing: Tokens.space1
 
+        // Qt 6.4 has no bound component scopes; the delegate reads its owner by id.
+        // qmllint disable unqualified deferred-property-id
         Repeater {
             model: root.model
 

@@ -44,6 +44,8 @@ T.Popup {
         }
     }
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         Accessible.role: Accessible.Dialog
         Accessible.name: control.title

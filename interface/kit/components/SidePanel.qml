@@ -15,6 +15,8 @@ Drawer {
     padding: Tokens.space5
     modal: true
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         Accessible.role: Accessible.Dialog
         Accessible.name: control.title

@@ -46,6 +46,8 @@ Item {
         anchors.fill: parent
         visible: root.lines > 0
         spacing: Tokens.space2
+        // Qt 6.4 has no bound component scopes; the delegate reads its owner by id.
+        // qmllint disable unqualified
         Repeater {
             model: root.lines
             Rectangle {

@@ -58,6 +58,8 @@ T.Popup {
         }
     }
 
+    // This component's own parts, never replaced by a style: their ids need no deferral.
+    // qmllint disable deferred-property-id
     contentItem: Row {
         id: row
         Accessible.role: Accessible.AlertMessage

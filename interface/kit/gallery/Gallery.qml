@@ -3,6 +3,9 @@ import QtQuick.Controls
 import Korvana.Style as K
 import Korvana.Components
 
+// Delegates here read the window by id; Qt 6.4 has no bound component scopes to declare that.
+// qmllint disable unqualified
+
 // The kit gallery: a page per component, in light or dark and English or Nepali. The screenshot run
 // (KitGallery) drives `page`, `dark` and `language` and focuses the item named "focusTarget".
 ApplicationWindow {
@@ -23,7 +26,7 @@ ApplicationWindow {
         })
 
     function t(en, np) {
-        return K.Tokens.devanagari ? np : en;
+        return KitText.pick(en, np);
     }
 
     width: 1280
@@ -77,14 +80,14 @@ ApplicationWindow {
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: gallery.t("Korvana kit", "कोर्भाना किट")
+                    text: KitText.pick("Korvana kit", "कोर्भाना किट")
                     font.pixelSize: K.Tokens.textBodyLarge
                     font.weight: K.Tokens.weightBold
                 }
             }
             Switch {
                 id: themeSwitch
-                text: gallery.t("Dark theme", "गाढा रङ")
+                text: KitText.pick("Dark theme", "गाढा रङ")
             }
             SegmentedControl {
                 width: parent.width
@@ -126,6 +129,11 @@ ApplicationWindow {
             id: pageLoader
             anchors.fill: parent
             sourceComponent: pages[gallery.page]
+            onLoaded: {
+                const galleryPage = item as GalleryPage;
+                if (galleryPage)
+                    galleryPage.title = gallery.pageTitles[gallery.page];
+            }
             readonly property list<Component> pages: [buttonsPage, fieldsPage, choicesPage, answersPage, cardsPage, chipsPage, tabsPage, listsPage, scaffoldPage, sheetWidePage, sheetNarrowPage, sidePanelPage, confirmPage, alertPage, toastPage, progressPage, skeletonPage, statesPage, typePage, iconsPage]
         }
     }
@@ -138,74 +146,73 @@ ApplicationWindow {
     Component {
         id: buttonsPage
         GalleryPage {
-            title: gallery.pageTitles[0]
-            summary: gallery.t("One accent for the main action of a screen; the rest stay quiet.", "पर्दाको मुख्य काममा मात्र मुख्य रङ; बाँकी शान्त।")
+            summary: KitText.pick("One accent for the main action of a screen; the rest stay quiet.", "पर्दाको मुख्य काममा मात्र मुख्य रङ; बाँकी शान्त।")
             SampleRow {
                 ActionButton {
                     objectName: "focusTarget"
-                    text: gallery.t("Start practice", "अभ्यास सुरु गर्नुहोस्")
+                    text: KitText.pick("Start practice", "अभ्यास सुरु गर्नुहोस्")
                 }
                 ActionButton {
                     variant: "secondary"
-                    text: gallery.t("Save for later", "पछिका लागि राख्नुहोस्")
+                    text: KitText.pick("Save for later", "पछिका लागि राख्नुहोस्")
                 }
                 ActionButton {
                     variant: "ghost"
-                    text: gallery.t("Skip", "छोड्नुहोस्")
+                    text: KitText.pick("Skip", "छोड्नुहोस्")
                 }
                 ActionButton {
                     variant: "danger"
-                    text: gallery.t("Delete account", "खाता मेटाउनुहोस्")
+                    text: KitText.pick("Delete account", "खाता मेटाउनुहोस्")
                 }
             }
             SampleRow {
                 ActionButton {
                     iconName: "plus"
-                    text: gallery.t("New set", "नयाँ सेट")
+                    text: KitText.pick("New set", "नयाँ सेट")
                 }
                 ActionButton {
                     variant: "secondary"
                     iconName: "bookmark"
-                    text: gallery.t("Bookmark", "बुकमार्क")
+                    text: KitText.pick("Bookmark", "बुकमार्क")
                 }
                 ActionButton {
                     busy: true
-                    text: gallery.t("Submitting", "पठाउँदै")
+                    text: KitText.pick("Submitting", "पठाउँदै")
                 }
                 ActionButton {
                     variant: "secondary"
                     enabled: false
-                    text: gallery.t("Disabled", "निष्क्रिय")
+                    text: KitText.pick("Disabled", "निष्क्रिय")
                 }
             }
             SampleRow {
                 IconButton {
                     iconName: "settings"
-                    label: gallery.t("Settings", "सेटिङ")
+                    label: KitText.pick("Settings", "सेटिङ")
                 }
                 IconButton {
                     iconName: "bell"
-                    label: gallery.t("Notifications", "सूचनाहरू")
+                    label: KitText.pick("Notifications", "सूचनाहरू")
                 }
                 IconButton {
                     iconName: "search"
-                    label: gallery.t("Search", "खोज्नुहोस्")
+                    label: KitText.pick("Search", "खोज्नुहोस्")
                 }
                 IconButton {
                     iconName: "plus"
-                    label: gallery.t("Add", "थप्नुहोस्")
+                    label: KitText.pick("Add", "थप्नुहोस्")
                     highlighted: true
                 }
                 Button {
-                    text: gallery.t("Plain Button", "साधारण बटन")
+                    text: KitText.pick("Plain Button", "साधारण बटन")
                 }
                 Button {
-                    text: gallery.t("Highlighted", "मुख्य")
+                    text: KitText.pick("Highlighted", "मुख्य")
                     highlighted: true
                 }
                 ToolButton {
                     icon.name: "menu"
-                    text: gallery.t("Menu", "मेनु")
+                    text: KitText.pick("Menu", "मेनु")
                 }
             }
         }
@@ -214,28 +221,27 @@ ApplicationWindow {
     Component {
         id: fieldsPage
         GalleryPage {
-            title: gallery.pageTitles[1]
-            summary: gallery.t("A label above, help or an error below; the outline follows focus.", "माथि लेबल, तल मद्दत वा त्रुटि; फोकसमा रूपरेखा बदलिन्छ।")
+            summary: KitText.pick("A label above, help or an error below; the outline follows focus.", "माथि लेबल, तल मद्दत वा त्रुटि; फोकसमा रूपरेखा बदलिन्छ।")
             FormField {
                 width: parent.width
-                label: gallery.t("Full name", "पूरा नाम")
-                placeholderText: gallery.t("As on your admit card", "प्रवेशपत्रमा जस्तै")
-                helperText: gallery.t("Shown on leaderboards.", "लिडरबोर्डमा देखिन्छ।")
+                label: KitText.pick("Full name", "पूरा नाम")
+                placeholderText: KitText.pick("As on your admit card", "प्रवेशपत्रमा जस्तै")
+                helperText: KitText.pick("Shown on leaderboards.", "लिडरबोर्डमा देखिन्छ।")
                 field.objectName: "focusTarget"
             }
             FormField {
                 width: parent.width
-                label: gallery.t("Email", "इमेल")
+                label: KitText.pick("Email", "इमेल")
                 text: "sita@example"
-                errorText: gallery.t("Enter a valid email address.", "मान्य इमेल ठेगाना लेख्नुहोस्।")
+                errorText: KitText.pick("Enter a valid email address.", "मान्य इमेल ठेगाना लेख्नुहोस्।")
             }
             TextArea {
                 width: parent.width
-                placeholderText: gallery.t("Describe the problem with this question…", "यो प्रश्नको समस्या लेख्नुहोस्…")
+                placeholderText: KitText.pick("Describe the problem with this question…", "यो प्रश्नको समस्या लेख्नुहोस्…")
             }
             ComboBox {
                 width: parent.width / 2
-                model: [gallery.t("Engineering", "इन्जिनियरिङ"), gallery.t("Medicine", "चिकित्सा"), gallery.t("Civil service", "लोकसेवा")]
+                model: [KitText.pick("Engineering", "इन्जिनियरिङ"), KitText.pick("Medicine", "चिकित्सा"), KitText.pick("Civil service", "लोकसेवा")]
             }
         }
     }
@@ -243,29 +249,28 @@ ApplicationWindow {
     Component {
         id: choicesPage
         GalleryPage {
-            title: gallery.pageTitles[2]
-            summary: gallery.t("Check boxes for many, radio buttons for one, switches for settings.", "धेरैका लागि चेक बक्स, एउटाका लागि रेडियो, सेटिङका लागि स्विच।")
+            summary: KitText.pick("Check boxes for many, radio buttons for one, switches for settings.", "धेरैका लागि चेक बक्स, एउटाका लागि रेडियो, सेटिङका लागि स्विच।")
             SampleRow {
                 CheckBox {
-                    text: gallery.t("Remember me", "मलाई सम्झनुहोस्")
+                    text: KitText.pick("Remember me", "मलाई सम्झनुहोस्")
                     checked: true
                 }
                 CheckBox {
-                    text: gallery.t("Show hints", "सङ्केत देखाउनुहोस्")
+                    text: KitText.pick("Show hints", "सङ्केत देखाउनुहोस्")
                 }
                 RadioButton {
-                    text: gallery.t("Daily", "दैनिक")
+                    text: KitText.pick("Daily", "दैनिक")
                     checked: true
                 }
                 RadioButton {
-                    text: gallery.t("Weekly", "साप्ताहिक")
+                    text: KitText.pick("Weekly", "साप्ताहिक")
                 }
                 Switch {
-                    text: gallery.t("Sound", "आवाज")
+                    text: KitText.pick("Sound", "आवाज")
                     checked: true
                 }
                 Switch {
-                    text: gallery.t("Offline", "अफलाइन")
+                    text: KitText.pick("Offline", "अफलाइन")
                     enabled: false
                 }
             }
@@ -275,23 +280,23 @@ ApplicationWindow {
                 CheckOption {
                     objectName: "focusTarget"
                     width: parent.width
-                    text: gallery.t("Physics", "भौतिक विज्ञान")
-                    description: gallery.t("Mechanics, waves, optics", "यान्त्रिकी, तरङ्ग, प्रकाश")
+                    text: KitText.pick("Physics", "भौतिक विज्ञान")
+                    description: KitText.pick("Mechanics, waves, optics", "यान्त्रिकी, तरङ्ग, प्रकाश")
                     checked: true
                 }
                 CheckOption {
                     width: parent.width
-                    text: gallery.t("Chemistry", "रसायन विज्ञान")
-                    description: gallery.t("Organic and inorganic", "जैविक र अजैविक")
+                    text: KitText.pick("Chemistry", "रसायन विज्ञान")
+                    description: KitText.pick("Organic and inorganic", "जैविक र अजैविक")
                 }
                 RadioOption {
                     width: parent.width
-                    text: gallery.t("Nepali", "नेपाली")
+                    text: KitText.pick("Nepali", "नेपाली")
                     checked: true
                 }
                 RadioOption {
                     width: parent.width
-                    text: gallery.t("English", "अङ्ग्रेजी")
+                    text: KitText.pick("English", "अङ्ग्रेजी")
                 }
             }
             Slider {
@@ -304,8 +309,7 @@ ApplicationWindow {
     Component {
         id: answersPage
         GalleryPage {
-            title: gallery.pageTitles[3]
-            summary: gallery.t("Keys 1–9 choose; after checking, the right answer turns green and a wrong choice red.", "१–९ कुञ्जीले छान्छ; जाँचपछि सही उत्तर हरियो र गलत छनोट रातो।")
+            summary: KitText.pick("Keys 1–9 choose; after checking, the right answer turns green and a wrong choice red.", "१–९ कुञ्जीले छान्छ; जाँचपछि सही उत्तर हरियो र गलत छनोट रातो।")
             Column {
                 width: parent.width
                 spacing: K.Tokens.space2
@@ -314,21 +318,21 @@ ApplicationWindow {
                     width: parent.width
                     number: 1
                     autoExclusive: false
-                    text: gallery.t("Newton's second law: force equals mass times acceleration", "न्युटनको दोस्रो नियम: बल बराबर पिण्ड गुणा प्रवेग")
+                    text: KitText.pick("Newton's second law: force equals mass times acceleration", "न्युटनको दोस्रो नियम: बल बराबर पिण्ड गुणा प्रवेग")
                 }
                 AnswerOption {
                     width: parent.width
                     number: 2
                     autoExclusive: false
                     checked: true
-                    text: gallery.t("The selected answer", "छानिएको उत्तर")
+                    text: KitText.pick("The selected answer", "छानिएको उत्तर")
                 }
                 AnswerOption {
                     width: parent.width
                     number: 3
                     autoExclusive: false
                     result: "correct"
-                    text: gallery.t("The right answer, revealed", "देखाइएको सही उत्तर")
+                    text: KitText.pick("The right answer, revealed", "देखाइएको सही उत्तर")
                 }
                 AnswerOption {
                     width: parent.width
@@ -336,14 +340,14 @@ ApplicationWindow {
                     autoExclusive: false
                     checked: true
                     result: "wrong"
-                    text: gallery.t("A wrong choice, revealed", "देखाइएको गलत छनोट")
+                    text: KitText.pick("A wrong choice, revealed", "देखाइएको गलत छनोट")
                 }
                 AnswerOption {
                     width: parent.width
                     number: 5
                     autoExclusive: false
                     enabled: false
-                    text: gallery.t("Not available", "उपलब्ध छैन")
+                    text: KitText.pick("Not available", "उपलब्ध छैन")
                 }
             }
         }
@@ -352,8 +356,7 @@ ApplicationWindow {
     Component {
         id: cardsPage
         GalleryPage {
-            title: gallery.pageTitles[4]
-            summary: gallery.t("Cards group one thing; soft elevation, never heavy lines.", "कार्डले एउटै कुरा समेट्छ; हल्का छाया।")
+            summary: KitText.pick("Cards group one thing; soft elevation, never heavy lines.", "कार्डले एउटै कुरा समेट्छ; हल्का छाया।")
             SampleRow {
                 Repeater {
                     model: 3
@@ -361,17 +364,17 @@ ApplicationWindow {
                         required property int index
                         width: (parent.width - 2 * K.Tokens.space3) / 3
                         elevation: index + 1
-                        title: gallery.t("Weekly mock test", "साप्ताहिक नमुना परीक्षा")
-                        subtitle: gallery.t("Elevation ", "उचाइ ") + (index + 1)
+                        title: KitText.pick("Weekly mock test", "साप्ताहिक नमुना परीक्षा")
+                        subtitle: KitText.pick("Elevation ", "उचाइ ") + (index + 1)
                         Label {
                             width: parent.width
-                            text: gallery.t("100 questions · 2 hours. Results and ranking right after you submit.", "१०० प्रश्न · २ घण्टा। बुझाउनेबित्तिकै नतिजा र स्थान।")
+                            text: KitText.pick("100 questions · 2 hours. Results and ranking right after you submit.", "१०० प्रश्न · २ घण्टा। बुझाउनेबित्तिकै नतिजा र स्थान।")
                             color: K.Tokens.textSecondary
                         }
                         ActionButton {
                             objectName: index === 0 ? "focusTarget" : ""
                             variant: index === 0 ? "primary" : "secondary"
-                            text: gallery.t("Register", "दर्ता गर्नुहोस्")
+                            text: KitText.pick("Register", "दर्ता गर्नुहोस्")
                         }
                     }
                 }
@@ -382,48 +385,47 @@ ApplicationWindow {
     Component {
         id: chipsPage
         GalleryPage {
-            title: gallery.pageTitles[5]
-            summary: gallery.t("Filter chips narrow a list; badges tell a status at a glance.", "फिल्टर चिपले सूची साँघुर्याउँछ; ब्याजले अवस्था देखाउँछ।")
+            summary: KitText.pick("Filter chips narrow a list; badges tell a status at a glance.", "फिल्टर चिपले सूची साँघुर्याउँछ; ब्याजले अवस्था देखाउँछ।")
             SampleRow {
                 FilterChip {
                     objectName: "focusTarget"
-                    text: gallery.t("Unanswered", "उत्तर नदिएका")
+                    text: KitText.pick("Unanswered", "उत्तर नदिएका")
                     checked: true
                 }
                 FilterChip {
-                    text: gallery.t("Bookmarked", "बुकमार्क गरिएका")
+                    text: KitText.pick("Bookmarked", "बुकमार्क गरिएका")
                 }
                 FilterChip {
-                    text: gallery.t("Wrong", "गलत")
+                    text: KitText.pick("Wrong", "गलत")
                 }
                 Chip {
                     iconName: "funnel"
-                    text: gallery.t("More filters", "थप फिल्टर")
+                    text: KitText.pick("More filters", "थप फिल्टर")
                 }
                 Chip {
                     iconName: "star"
-                    text: gallery.t("Featured", "विशेष")
+                    text: KitText.pick("Featured", "विशेष")
                 }
             }
             SampleRow {
                 Badge {
-                    text: gallery.t("New", "नयाँ")
+                    text: KitText.pick("New", "नयाँ")
                     tone: "accent"
                 }
                 Badge {
-                    text: gallery.t("Passed", "उत्तीर्ण")
+                    text: KitText.pick("Passed", "उत्तीर्ण")
                     tone: "success"
                 }
                 Badge {
-                    text: gallery.t("Ends soon", "चाँडै सकिन्छ")
+                    text: KitText.pick("Ends soon", "चाँडै सकिन्छ")
                     tone: "warning"
                 }
                 Badge {
-                    text: gallery.t("Failed", "असफल")
+                    text: KitText.pick("Failed", "असफल")
                     tone: "danger"
                 }
                 Badge {
-                    text: gallery.t("Draft", "मस्यौदा")
+                    text: KitText.pick("Draft", "मस्यौदा")
                 }
             }
         }
@@ -432,28 +434,27 @@ ApplicationWindow {
     Component {
         id: tabsPage
         GalleryPage {
-            title: gallery.pageTitles[6]
-            summary: gallery.t("Tabs switch views of one thing; segments switch a mode.", "ट्याबले एउटै कुराका दृश्य बदल्छ; खण्डले मोड बदल्छ।")
+            summary: KitText.pick("Tabs switch views of one thing; segments switch a mode.", "ट्याबले एउटै कुराका दृश्य बदल्छ; खण्डले मोड बदल्छ।")
             TabBar {
                 width: parent.width
                 TabButton {
                     objectName: "focusTarget"
-                    text: gallery.t("Overview", "सारांश")
+                    text: KitText.pick("Overview", "सारांश")
                 }
                 TabButton {
-                    text: gallery.t("Questions", "प्रश्नहरू")
+                    text: KitText.pick("Questions", "प्रश्नहरू")
                 }
                 TabButton {
-                    text: gallery.t("Notes", "नोटहरू")
+                    text: KitText.pick("Notes", "नोटहरू")
                 }
                 TabButton {
-                    text: gallery.t("Results", "नतिजा")
+                    text: KitText.pick("Results", "नतिजा")
                 }
             }
             SegmentedControl {
                 id: segments
                 width: parent.width * 0.6
-                model: [gallery.t("Practice", "अभ्यास"), gallery.t("Exam", "परीक्षा"), gallery.t("Review", "पुनरावलोकन")]
+                model: [KitText.pick("Practice", "अभ्यास"), KitText.pick("Exam", "परीक्षा"), KitText.pick("Review", "पुनरावलोकन")]
                 currentIndex: 1
             }
         }
@@ -462,12 +463,11 @@ ApplicationWindow {
     Component {
         id: listsPage
         GalleryPage {
-            title: gallery.pageTitles[7]
-            summary: gallery.t("Rows lead somewhere; tree rows open a course down to its chapters.", "पङ्क्तिले कतै लैजान्छ; रूखले पाठ्यक्रमलाई अध्यायसम्म खोल्छ।")
+            summary: KitText.pick("Rows lead somewhere; tree rows open a course down to its chapters.", "पङ्क्तिले कतै लैजान्छ; रूखले पाठ्यक्रमलाई अध्यायसम्म खोल्छ।")
             SectionHeader {
                 width: parent.width
-                title: gallery.t("Continue studying", "अध्ययन जारी राख्नुहोस्")
-                actionText: gallery.t("See all", "सबै हेर्नुहोस्")
+                title: KitText.pick("Continue studying", "अध्ययन जारी राख्नुहोस्")
+                actionText: KitText.pick("See all", "सबै हेर्नुहोस्")
             }
             Card {
                 width: parent.width
@@ -476,16 +476,16 @@ ApplicationWindow {
                     objectName: "focusTarget"
                     width: parent.width
                     iconName: "book-open"
-                    text: gallery.t("Engineering entrance", "इन्जिनियरिङ प्रवेश")
-                    subtitle: gallery.t("42 of 120 chapters done", "१२० मध्ये ४२ अध्याय सकियो")
+                    text: KitText.pick("Engineering entrance", "इन्जिनियरिङ प्रवेश")
+                    subtitle: KitText.pick("42 of 120 chapters done", "१२० मध्ये ४२ अध्याय सकियो")
                     trailingText: "35%"
                     showChevron: true
                 }
                 ListRow {
                     width: parent.width
                     iconName: "file-text"
-                    text: gallery.t("Past papers", "पुराना प्रश्नपत्र")
-                    subtitle: gallery.t("2075 – 2081", "२०७५ – २०८१")
+                    text: KitText.pick("Past papers", "पुराना प्रश्नपत्र")
+                    subtitle: KitText.pick("2075 – 2081", "२०७५ – २०८१")
                     showChevron: true
                 }
             }
@@ -494,33 +494,33 @@ ApplicationWindow {
                 padding: K.Tokens.space2
                 TreeRow {
                     width: parent.width
-                    text: gallery.t("Physics", "भौतिक विज्ञान")
+                    text: KitText.pick("Physics", "भौतिक विज्ञान")
                     hasChildren: true
                     expanded: true
                 }
                 TreeRow {
                     width: parent.width
                     depth: 1
-                    text: gallery.t("Mechanics", "यान्त्रिकी")
+                    text: KitText.pick("Mechanics", "यान्त्रिकी")
                     hasChildren: true
                     expanded: true
                 }
                 TreeRow {
                     width: parent.width
                     depth: 2
-                    text: gallery.t("Laws of motion", "गतिका नियम")
-                    trailingText: gallery.t("24 questions", "२४ प्रश्न")
+                    text: KitText.pick("Laws of motion", "गतिका नियम")
+                    trailingText: KitText.pick("24 questions", "२४ प्रश्न")
                 }
                 TreeRow {
                     width: parent.width
                     depth: 2
-                    text: gallery.t("Work and energy", "कार्य र ऊर्जा")
-                    trailingText: gallery.t("18 questions", "१८ प्रश्न")
+                    text: KitText.pick("Work and energy", "कार्य र ऊर्जा")
+                    trailingText: KitText.pick("18 questions", "१८ प्रश्न")
                 }
                 TreeRow {
                     width: parent.width
                     depth: 1
-                    text: gallery.t("Optics", "प्रकाश")
+                    text: KitText.pick("Optics", "प्रकाश")
                     hasChildren: true
                 }
             }
@@ -530,17 +530,17 @@ ApplicationWindow {
     Component {
         id: scaffoldPage
         PageScaffold {
-            title: gallery.t("Mechanics", "यान्त्रिकी")
-            subtitle: gallery.t("Physics · 6 topics", "भौतिक विज्ञान · ६ विषय")
+            title: KitText.pick("Mechanics", "यान्त्रिकी")
+            subtitle: KitText.pick("Physics · 6 topics", "भौतिक विज्ञान · ६ विषय")
             canGoBack: true
             actions: [
                 IconButton {
                     iconName: "search"
-                    label: gallery.t("Search", "खोज्नुहोस्")
+                    label: KitText.pick("Search", "खोज्नुहोस्")
                 },
                 IconButton {
                     iconName: "ellipsis-vertical"
-                    label: gallery.t("More", "थप")
+                    label: KitText.pick("More", "थप")
                 }
             ]
             Column {
@@ -549,7 +549,7 @@ ApplicationWindow {
                 Label {
                     width: parent.width
                     color: K.Tokens.textSecondary
-                    text: gallery.t("The scaffold holds the header with the back button, the title and the screen's actions.", "ढाँचामा पछाडि बटन, शीर्षक र पर्दाका कार्यसहितको शीर्षभाग हुन्छ।")
+                    text: KitText.pick("The scaffold holds the header with the back button, the title and the screen's actions.", "ढाँचामा पछाडि बटन, शीर्षक र पर्दाका कार्यसहितको शीर्षभाग हुन्छ।")
                 }
                 StateView {
                     width: parent.width
@@ -564,24 +564,23 @@ ApplicationWindow {
         id: sheetWidePage
         GalleryPage {
             id: widePage
-            title: gallery.pageTitles[9]
-            summary: gallery.t("From 768 px on, a sheet is a centred dialog.", "७६८ px देखि पाना बीचको संवाद हुन्छ।")
+            summary: KitText.pick("From 768 px on, a sheet is a centred dialog.", "७६८ px देखि पाना बीचको संवाद हुन्छ।")
             Sheet {
                 id: wideSheet
-                title: gallery.t("Report a problem", "समस्या रिपोर्ट गर्नुहोस्")
+                title: KitText.pick("Report a problem", "समस्या रिपोर्ट गर्नुहोस्")
                 Component.onCompleted: open()
                 RadioOption {
                     objectName: "focusTarget"
                     width: parent.width
-                    text: gallery.t("The answer is wrong", "उत्तर गलत छ")
+                    text: KitText.pick("The answer is wrong", "उत्तर गलत छ")
                     checked: true
                 }
                 RadioOption {
                     width: parent.width
-                    text: gallery.t("The question is unclear", "प्रश्न अस्पष्ट छ")
+                    text: KitText.pick("The question is unclear", "प्रश्न अस्पष्ट छ")
                 }
                 ActionButton {
-                    text: gallery.t("Send report", "रिपोर्ट पठाउनुहोस्")
+                    text: KitText.pick("Send report", "रिपोर्ट पठाउनुहोस्")
                     onClicked: wideSheet.close()
                 }
             }
@@ -591,8 +590,7 @@ ApplicationWindow {
     Component {
         id: sheetNarrowPage
         GalleryPage {
-            title: gallery.pageTitles[10]
-            summary: gallery.t("Below 768 px, the same sheet rises from the bottom edge.", "७६८ px भन्दा साँघुरोमा पाना तलबाट उठ्छ।")
+            summary: KitText.pick("Below 768 px, the same sheet rises from the bottom edge.", "७६८ px भन्दा साँघुरोमा पाना तलबाट उठ्छ।")
             Rectangle {
                 id: phone
                 width: K.Tokens.sheetBreakpoint * 0.55
@@ -605,7 +603,7 @@ ApplicationWindow {
                 Sheet {
                     id: narrowSheet
                     parent: phone
-                    title: gallery.t("Font size", "अक्षरको आकार")
+                    title: KitText.pick("Font size", "अक्षरको आकार")
                     Component.onCompleted: open()
                     Slider {
                         objectName: "focusTarget"
@@ -614,7 +612,7 @@ ApplicationWindow {
                     }
                     ActionButton {
                         width: parent.width
-                        text: gallery.t("Done", "सकियो")
+                        text: KitText.pick("Done", "सकियो")
                         onClicked: narrowSheet.close()
                     }
                 }
@@ -625,29 +623,28 @@ ApplicationWindow {
     Component {
         id: sidePanelPage
         GalleryPage {
-            title: gallery.pageTitles[11]
-            summary: gallery.t("Details beside the list, without leaving it.", "सूची नछोडी छेउमा विवरण।")
+            summary: KitText.pick("Details beside the list, without leaving it.", "सूची नछोडी छेउमा विवरण।")
             SidePanel {
                 id: panel
-                title: gallery.t("Question details", "प्रश्नको विवरण")
+                title: KitText.pick("Question details", "प्रश्नको विवरण")
                 Component.onCompleted: open()
                 ListRow {
                     objectName: "focusTarget"
                     width: parent.width
                     iconName: "clock"
-                    text: gallery.t("Average time", "औसत समय")
+                    text: KitText.pick("Average time", "औसत समय")
                     trailingText: "48 s"
                 }
                 ListRow {
                     width: parent.width
                     iconName: "circle-check"
-                    text: gallery.t("Answered right", "सही उत्तर दिने")
+                    text: KitText.pick("Answered right", "सही उत्तर दिने")
                     trailingText: "62%"
                 }
                 ActionButton {
                     variant: "secondary"
                     iconName: "triangle-alert"
-                    text: gallery.t("Report", "रिपोर्ट")
+                    text: KitText.pick("Report", "रिपोर्ट")
                 }
             }
         }
@@ -656,13 +653,12 @@ ApplicationWindow {
     Component {
         id: confirmPage
         GalleryPage {
-            title: gallery.pageTitles[12]
-            summary: gallery.t("Asks before anything that cannot be undone.", "फिर्ता गर्न नसकिने कामअघि सोध्छ।")
+            summary: KitText.pick("Asks before anything that cannot be undone.", "फिर्ता गर्न नसकिने कामअघि सोध्छ।")
             ConfirmDialog {
-                parent: stage
-                title: gallery.t("Logout Confirmation", "लगआउट पुष्टि")
-                message: gallery.t("Are you sure you want to logout?", "के तपाईं लगआउट गर्न चाहनुहुन्छ?")
-                confirmText: gallery.t("Logout", "लगआउट")
+                parent: Overlay.overlay
+                title: KitText.pick("Logout Confirmation", "लगआउट पुष्टि")
+                message: KitText.pick("Are you sure you want to logout?", "के तपाईं लगआउट गर्न चाहनुहुन्छ?")
+                confirmText: KitText.pick("Logout", "लगआउट")
                 destructive: true
                 Component.onCompleted: open()
             }
@@ -672,13 +668,12 @@ ApplicationWindow {
     Component {
         id: alertPage
         GalleryPage {
-            title: gallery.pageTitles[13]
-            summary: gallery.t("Tells something that needs a reply.", "जवाफ चाहिने कुरा बताउँछ।")
+            summary: KitText.pick("Tells something that needs a reply.", "जवाफ चाहिने कुरा बताउँछ।")
             AlertDialog {
-                parent: stage
+                parent: Overlay.overlay
                 tone: "warning"
-                title: gallery.t("Daily limit reached", "दैनिक सीमा पुग्यो")
-                message: gallery.t("You have answered today's 20 free questions. Come back tomorrow or upgrade.", "आजका २० निःशुल्क प्रश्नको उत्तर दिनुभयो। भोलि फर्कनुहोस् वा अपग्रेड गर्नुहोस्।")
+                title: KitText.pick("Daily limit reached", "दैनिक सीमा पुग्यो")
+                message: KitText.pick("You have answered today's 20 free questions. Come back tomorrow or upgrade.", "आजका २० निःशुल्क प्रश्नको उत्तर दिनुभयो। भोलि फर्कनुहोस् वा अपग्रेड गर्नुहोस्।")
                 Component.onCompleted: open()
             }
         }
@@ -687,15 +682,14 @@ ApplicationWindow {
     Component {
         id: toastPage
         GalleryPage {
-            title: gallery.pageTitles[14]
-            summary: gallery.t("Toasts confirm quietly; menus hold the less frequent actions.", "टोस्टले चुपचाप पुष्टि गर्छ; मेनुमा कम प्रयोग हुने काम।")
+            summary: KitText.pick("Toasts confirm quietly; menus hold the less frequent actions.", "टोस्टले चुपचाप पुष्टि गर्छ; मेनुमा कम प्रयोग हुने काम।")
             SampleRow {
                 ActionButton {
                     id: menuButton
                     objectName: "focusTarget"
                     variant: "secondary"
                     iconName: "ellipsis-vertical"
-                    text: gallery.t("Actions", "कार्यहरू")
+                    text: KitText.pick("Actions", "कार्यहरू")
                     onClicked: actionMenu.open()
                 }
             }
@@ -707,11 +701,11 @@ ApplicationWindow {
                     y: 0
                     MenuItem {
                         icon.name: "bookmark"
-                        text: gallery.t("Bookmark", "बुकमार्क")
+                        text: KitText.pick("Bookmark", "बुकमार्क")
                     }
                     MenuItem {
                         icon.name: "eye"
-                        text: gallery.t("Show answer", "उत्तर देखाउनुहोस्")
+                        text: KitText.pick("Show answer", "उत्तर देखाउनुहोस्")
                         checkable: true
                         checked: true
                     }
@@ -719,7 +713,7 @@ ApplicationWindow {
                     }
                     MenuItem {
                         icon.name: "triangle-alert"
-                        text: gallery.t("Report", "रिपोर्ट")
+                        text: KitText.pick("Report", "रिपोर्ट")
                     }
                     Component.onCompleted: open()
                 }
@@ -727,7 +721,7 @@ ApplicationWindow {
             Toast {
                 id: toast
                 timeout: 600000
-                Component.onCompleted: show(gallery.t("Saved to your bookmarks", "बुकमार्कमा सुरक्षित गरियो"), "success")
+                Component.onCompleted: show(KitText.pick("Saved to your bookmarks", "बुकमार्कमा सुरक्षित गरियो"), "success")
             }
         }
     }
@@ -735,16 +729,15 @@ ApplicationWindow {
     Component {
         id: progressPage
         GalleryPage {
-            title: gallery.pageTitles[15]
-            summary: gallery.t("Long work shows how far it got; exams show the time left.", "लामो कामले प्रगति देखाउँछ; परीक्षामा बाँकी समय।")
+            summary: KitText.pick("Long work shows how far it got; exams show the time left.", "लामो कामले प्रगति देखाउँछ; परीक्षामा बाँकी समय।")
             ProgressMeter {
                 width: parent.width
-                label: gallery.t("Downloading update", "अद्यावधिक डाउनलोड हुँदैछ")
+                label: KitText.pick("Downloading update", "अद्यावधिक डाउनलोड हुँदैछ")
                 value: 0.64
             }
             ProgressMeter {
                 width: parent.width
-                label: gallery.t("Installing", "स्थापना हुँदैछ")
+                label: KitText.pick("Installing", "स्थापना हुँदैछ")
                 indeterminate: true
             }
             SampleRow {
@@ -772,8 +765,7 @@ ApplicationWindow {
     Component {
         id: skeletonPage
         GalleryPage {
-            title: gallery.pageTitles[16]
-            summary: gallery.t("The shape of what is coming, while it loads.", "लोड हुँदै गर्दा आउने कुराको आकार।")
+            summary: KitText.pick("The shape of what is coming, while it loads.", "लोड हुँदै गर्दा आउने कुराको आकार।")
             Card {
                 width: parent.width
                 Skeleton {
@@ -798,7 +790,7 @@ ApplicationWindow {
             ActionButton {
                 objectName: "focusTarget"
                 variant: "ghost"
-                text: gallery.t("Cancel", "रद्द गर्नुहोस्")
+                text: KitText.pick("Cancel", "रद्द गर्नुहोस्")
             }
         }
     }
@@ -806,8 +798,7 @@ ApplicationWindow {
     Component {
         id: statesPage
         GalleryPage {
-            title: gallery.pageTitles[17]
-            summary: gallery.t("Every screen has its loading, empty and error states.", "हरेक पर्दामा लोड, खाली र त्रुटि अवस्था हुन्छ।")
+            summary: KitText.pick("Every screen has its loading, empty and error states.", "हरेक पर्दामा लोड, खाली र त्रुटि अवस्था हुन्छ।")
             SampleRow {
                 Repeater {
                     model: ["loading", "empty", "error"]
@@ -820,7 +811,7 @@ ApplicationWindow {
                             width: parent.width
                             height: stateCard.availableHeight
                             status: stateCard.modelData
-                            emptyMessage: gallery.t("Bookmarked questions show up here.", "बुकमार्क गरिएका प्रश्न यहाँ देखिन्छन्।")
+                            emptyMessage: KitText.pick("Bookmarked questions show up here.", "बुकमार्क गरिएका प्रश्न यहाँ देखिन्छन्।")
                         }
                     }
                 }
@@ -831,8 +822,7 @@ ApplicationWindow {
     Component {
         id: typePage
         GalleryPage {
-            title: gallery.pageTitles[18]
-            summary: gallery.t("Inter for Latin, Noto Sans Devanagari for Nepali, with room for every matra.", "ल्याटिनका लागि Inter, नेपालीका लागि Noto Sans Devanagari, हरेक मात्राका लागि ठाउँ।")
+            summary: KitText.pick("Inter for Latin, Noto Sans Devanagari for Nepali, with room for every matra.", "ल्याटिनका लागि Inter, नेपालीका लागि Noto Sans Devanagari, हरेक मात्राका लागि ठाउँ।")
             Repeater {
                 model: [[K.Tokens.textDisplay, "Display"], [K.Tokens.textHeadline, "Headline"], [K.Tokens.textTitle, "Title"], [K.Tokens.textBodyLarge, "Body large"], [K.Tokens.textBody, "Body"], [K.Tokens.textLabel, "Label"], [K.Tokens.textCaption, "Caption"]]
                 Row {
@@ -862,8 +852,7 @@ ApplicationWindow {
     Component {
         id: iconsPage
         GalleryPage {
-            title: gallery.pageTitles[19]
-            summary: gallery.t("One stroke icon set, tinted by the palette.", "एउटै रेखा आइकन सेट, रङ अनुसार।")
+            summary: KitText.pick("One stroke icon set, tinted by the palette.", "एउटै रेखा आइकन सेट, रङ अनुसार।")
             SampleRow {
                 spacing: K.Tokens.space2
                 Repeater {
@@ -898,7 +887,7 @@ ApplicationWindow {
             IconButton {
                 objectName: "focusTarget"
                 iconName: "sun"
-                label: gallery.t("Light", "उज्यालो")
+                label: KitText.pick("Light", "उज्यालो")
             }
         }
     }

@@ -22,7 +22,6 @@ T.BusyIndicator {
         }
 
         Canvas {
-            id: arc
             anchors.fill: parent
             property color tint: control.tint
             onTintChanged: requestPaint()

@@ -52,11 +52,10 @@ T.Button {
     }
 
     contentItem: Item {
-        implicitWidth: control.busy ? Math.max(spinner.implicitWidth, row.implicitWidth) : row.implicitWidth
-        implicitHeight: Math.max(row.implicitHeight, Tokens.iconSize)
+        implicitWidth: Math.max(children[0].implicitWidth, Tokens.iconSize)
+        implicitHeight: Math.max(children[0].implicitHeight, Tokens.iconSize)
 
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: control.spacing
             opacity: control.busy ? 0 : 1
@@ -79,7 +78,6 @@ T.Button {
             }
         }
         BusyIndicator {
-            id: spinner
             objectName: "buttonBusyIndicator"
             anchors.centerIn: parent
             width: Tokens.iconSize

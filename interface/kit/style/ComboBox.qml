@@ -18,6 +18,8 @@ T.ComboBox {
     Keys.onReturnPressed: popup.visible ? popup.close() : popup.open()
     Keys.onEnterPressed: popup.visible ? popup.close() : popup.open()
 
+    // The delegate reads the combo box it belongs to, as the Basic style's does.
+    // qmllint disable unqualified
     delegate: MenuItem {
         required property var model
         required property int index
@@ -28,6 +30,7 @@ T.ComboBox {
         checkable: true
     }
 
+    // qmllint enable unqualified
     indicator: IconGlyph {
         x: control.width - width - Tokens.space3
         y: (control.height - height) / 2
@@ -68,7 +71,9 @@ T.ComboBox {
         contentItem: ListView {
             clip: true
             implicitHeight: contentHeight
+            // qmllint disable type
             model: control.delegateModel
+            // qmllint enable type
             currentIndex: control.highlightedIndex
             highlightMoveDuration: 0
         }

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Templates as T
 
-// The row of dialog buttons, right-aligned; the accepting button is the primary one.
+// The row of dialog buttons, right-aligned. Dialogs that need a primary or danger action lay out
+// their own footer (ConfirmDialog).
 T.DialogButtonBox {
     id: control
 
@@ -13,7 +14,6 @@ T.DialogButtonBox {
     alignment: Qt.AlignRight
 
     delegate: Button {
-        highlighted: T.DialogButtonBox.buttonRole === T.DialogButtonBox.AcceptRole || T.DialogButtonBox.buttonRole === T.DialogButtonBox.YesRole
     }
 
     contentItem: ListView {

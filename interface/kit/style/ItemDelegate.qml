@@ -6,6 +6,8 @@ import QtQuick.Templates as T
 T.ItemDelegate {
     id: control
 
+    readonly property color foreground: !control.enabled ? Tokens.textDisabled : control.highlighted ? Tokens.textOnAccentSubtle : Tokens.textPrimary
+
     function activateByKey() {
         if (!enabled)
             return;
@@ -32,18 +34,17 @@ T.ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.icon.name !== ""
             name: control.icon.name
-            color: label.color
+            color: control.foreground
             width: Tokens.iconSize
             height: Tokens.iconSize
         }
         Text {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             width: control.availableWidth - (control.icon.name !== "" ? Tokens.iconSize + control.spacing : 0)
             text: control.text
             font: control.font
             elide: Text.ElideRight
-            color: !control.enabled ? Tokens.textDisabled : control.highlighted ? Tokens.textOnAccentSubtle : Tokens.textPrimary
+            color: control.foreground
         }
     }
 

@@ -6,6 +6,8 @@ import QtQuick.Templates as T
 T.MenuItem {
     id: control
 
+    readonly property color foreground: !control.enabled ? Tokens.textDisabled : control.checked ? Tokens.accentText : Tokens.textPrimary
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitContentHeight + topPadding + bottomPadding)
     padding: Tokens.space2
@@ -25,18 +27,17 @@ T.MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.icon.name !== ""
             name: control.icon.name
-            color: label.color
+            color: control.foreground
             width: Tokens.iconSize
             height: Tokens.iconSize
         }
         Text {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             width: control.availableWidth - (control.checked ? Tokens.iconSize + control.spacing : 0) - (control.icon.name !== "" ? Tokens.iconSize + control.spacing : 0)
             text: control.text
             font: control.font
             elide: Text.ElideRight
-            color: !control.enabled ? Tokens.textDisabled : control.checked ? Tokens.accentText : Tokens.textPrimary
+            color: control.foreground
         }
         IconGlyph {
             anchors.verticalCenter: parent.verticalCenter

@@ -30,15 +30,14 @@ T.ProgressBar {
             }
         }
         Rectangle {
-            id: runner
             visible: control.indeterminate
-            width: parent.width / 3
+            width: control.availableWidth / 3
             height: parent.height
             radius: height / 2
             color: Tokens.accent
             XAnimator on x  {
-                from: -runner.width
-                to: runner.parent.width
+                from: -control.availableWidth / 3
+                to: control.availableWidth
                 duration: Tokens.durationSlow * 4
                 loops: Animation.Infinite
                 running: control.indeterminate && control.visible

@@ -6,6 +6,8 @@ import QtQuick.Templates as T
 T.TabButton {
     id: control
 
+    readonly property color foreground: control.checked ? Tokens.textPrimary : Tokens.textSecondary
+
     function activateByKey() {
         if (!enabled)
             return;
@@ -37,16 +39,15 @@ T.TabButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.icon.name !== ""
             name: control.icon.name
-            color: label.color
+            color: control.foreground
             width: Tokens.iconSizeSmall
             height: Tokens.iconSizeSmall
         }
         Text {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font
-            color: control.checked ? Tokens.textPrimary : Tokens.textSecondary
+            color: control.foreground
         }
     }
 
