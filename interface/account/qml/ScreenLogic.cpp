@@ -125,7 +125,7 @@ bool OnboardingForm::next()
         return true;
     }
     const AuthProvider *auth = AuthProvider::current();
-    m_saver->save(m_values, auth ? auth->userId() : QString(), auth && auth->hasProfile());
+    [[maybe_unused]] auto task = m_saver->save(m_values, auth ? auth->userId() : QString(), auth && auth->hasProfile());
     return true;
 }
 
@@ -208,8 +208,9 @@ void InterestPicker::retry()
 
 void InterestPicker::submit()
 {
-    if (!m_saving)
-        save();
+    if (!m_saving) {
+        [[maybe_unused]] auto task = save();
+    }
 }
 
 QCoro::Task<void> InterestPicker::save()
