@@ -73,9 +73,6 @@ T.ItemDelegate {
                 font: control.font
                 color: control.enabled ? Tokens.textPrimary : Tokens.textDisabled
                 elide: Text.ElideRight
-                lineHeightMode: Text.ProportionalHeight
-                lineHeight: Tokens.lineHeightBody
-                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
             Text {
                 width: parent.width
@@ -84,9 +81,6 @@ T.ItemDelegate {
                 font.pixelSize: Tokens.textLabel
                 color: Tokens.textMuted
                 elide: Text.ElideRight
-                lineHeightMode: Text.ProportionalHeight
-                lineHeight: Tokens.lineHeightBody
-                topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
             }
         }
         Row {

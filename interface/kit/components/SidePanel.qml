@@ -13,6 +13,7 @@ Drawer {
     width: Math.min(Tokens.sidePanelWidth, parent ? parent.width : Tokens.sidePanelWidth)
     height: parent ? parent.height : 0
     padding: Tokens.space5
+    topPadding: Tokens.space5
     modal: true
 
     // This component's own parts, never replaced by a style: their ids need no deferral.
