@@ -1,4 +1,5 @@
 #include "LocalStore.h"
+#include "CompositionRoot.h"
 
 #include "AppVisibility.h"
 #include "JsonText.h"
@@ -380,6 +381,7 @@ bool LocalStore::setBool(const QString &key, bool value)
 LocalStore &LocalStore::instance()
 {
     if (!g_instance) {
+        composition::lazyCreation("LocalStore");
         g_instance = new LocalStore();
         g_instance->followLifecycle(appVisibility());
     }

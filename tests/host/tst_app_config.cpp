@@ -80,12 +80,15 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-template<typename T> T wait(QCoro::Task<T> &&task)
+template<typename T> std::optional<T> wait(QCoro::Task<T> &&task)
 {
     std::optional<T> out;
     QCoro::connect(std::move(task), qApp, [&](T v) { out = std::move(v); });
-    QTRY_VERIFY_WITH_TIMEOUT(out.has_value(), 10000);
-    return *out;
+    QElapsedTimer t;
+    t.start();
+    while (!out && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return out;
 }
 
 } // namespace
@@ -138,8 +141,9 @@ private slots:
             o.autoRefresh = false;
             o.initialize = false;
             SupabaseClient client(o);
-            const AuthResult signedIn = wait(client.auth().signInWithPassword("a@b.c", "secret-password"));
-            QVERIFY(!signedIn.error);
+            const std::optional<AuthResult> signedIn
+                = wait(client.auth().signInWithPassword("a@b.c", "secret-password"));
+            QVERIFY(signedIn && !signedIn->error);
         }
         server.requests.clear();
 

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Korvana.Account
 
 // The service's legal documents as blocks: heading, subheading, paragraph, bold (a bold prefix and
 // the text) and list (a bulleted item).

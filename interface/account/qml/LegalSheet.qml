@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
+import Korvana.Account
 
 // The terms of service or the privacy policy, over 85 % of the window's height.
 Sheet {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvana.Backend
 
 // The modal message box of the MessageBoxes singleton: a title, a text and its buttons.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvana.Backend
 
 // The error screen of last resort: builds `content` and, when a screen below fails, shows the fallback.
 // "Try Again" and "Restart App" both clear the failure and build the tree again.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvana.Backend
 
 // Draws the toasts of the Toasts singleton, newest at the bottom, in the top-right corner.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Courses
 
 // Faint identification over study content. It takes no input: presses reach the page below.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Courses
 
 // Stand-in lines of a page while it loads.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtWebEngine
+import Korvana.Courses
 
 // The web view of RichHtmlViewer; loaded on demand so the web engine starts only for notes.
 WebEngineView {

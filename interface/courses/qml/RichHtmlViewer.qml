@@ -1,5 +1,6 @@
 import QtQuick
 import Korvana.Host
+import Korvana.Courses
 
 // A note page (or subjective answer) as a themed, font-scaled HTML document with KaTeX. The web
 // view is created only while this is shown, after the host's web content (embedded-asset scheme,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
+import Korvana.Frame
 
 // The tab bar of narrow windows: the four primary destinations.
 Rectangle {

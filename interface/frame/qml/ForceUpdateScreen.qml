@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
 import Korvana.Account
+import Korvana.Frame
 
 // An update is required before the program may be used. On the desktop the installer is downloaded
 // and run; there is no way past this screen.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Style
 import Korvana.Home
+import Korvana.Frame
 
 // The interface behind the auth guard: the screen of the router's current address. Sign-in and the
 // set-up screens stand alone; every other address sits in the main area with its navigation. While the

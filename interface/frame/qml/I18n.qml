@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Korvana.Frame
 
 // Text lookups for screens. Bindings that call t() or pick() read `revision`, so every visible text
 // re-renders at once when the language changes.

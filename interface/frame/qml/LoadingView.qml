@@ -1,5 +1,6 @@
 import QtQuick
 import Korvana.Style
+import Korvana.Frame
 
 // The loading placeholder: a blank view in the background colour while the gates decide.
 Rectangle {

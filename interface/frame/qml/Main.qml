@@ -4,6 +4,7 @@ import Korvana.Style
 import Korvana.Backend
 import Korvana.Account
 import Korvana.Host
+import Korvana.Frame
 
 // Root of the main window's content: the providers' hosts, the start-up gates and, once they pass,
 // the guarded interface with the optional update prompt over it.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
+import Korvana.Frame
 
 // The main area: the sidebar on wide windows (the tab bar below 768), around the current screen.
 // Screens of later features register with the router as they land; until then their addresses show

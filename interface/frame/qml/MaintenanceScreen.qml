@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
 import Korvana.Account
+import Korvana.Frame
 
 // The service is under maintenance. "Refresh" checks again, at most once a minute; a press inside the
 // minute only shows the checking state for a moment.

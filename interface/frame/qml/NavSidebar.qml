@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
+import Korvana.Frame
 
 // The desktop sidebar: logo, the four primary destinations, the version and the collapse toggle.
 Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
+import Korvana.Frame
 
 // The catch-all: an address without a screen in this build.
 PageScaffold {

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Korvana.Frame
 
 // Colours and type of the whole interface, light or dark as ThemeStore resolves the user's choice.
 QtObject {

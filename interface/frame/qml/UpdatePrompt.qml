@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
 import Korvana.Account
+import Korvana.Frame
 
 // The optional update offer over the interface: shown while an update is offered and either required
 // or not dismissed.

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Home
 
 // Reports the current screen path with its lessonId query parameter to activity tracking (which the
 // composition root mounted before any QML loaded).

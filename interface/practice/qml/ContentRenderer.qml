@@ -1,5 +1,6 @@
 import QtQuick
 import Korvana.Frame
+import Korvana.Practice
 
 // Every question, answer and explanation text: markdown when the record says so, TeX maths
 // between dollar signs, otherwise plain text.

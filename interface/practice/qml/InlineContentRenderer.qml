@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // One inline segment: a wrapping, baseline-aligned row of words and inline maths, two units apart.
 BaselineFlow {

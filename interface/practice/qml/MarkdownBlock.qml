@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // One markdown block; nested blocks (lists, quotes, footnotes) load this file again.
 Loader {

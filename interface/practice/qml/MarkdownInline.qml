@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // Inline content of a paragraph, heading or table cell: one rich text when it holds no maths,
 // else a wrapping baseline-aligned row of words and formulas.

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // GitHub-flavoured markdown with maths, drawn natively from the parsed block tree.
 Column {

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // Text with TeX between dollar signs: display maths segments and wrapping inline segments.
 Column {

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // Maths holding Devanagari, drawn as a centred wrapping row of text parts, native fractions and
 // MathJax parts, so conjuncts are shaped by the text engine.

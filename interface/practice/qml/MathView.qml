@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Practice
 
 // One formula: display maths (its own scrollable, centred line) or inline maths (flows with the
 // text; tall formulas become centred blocks). Until MathJax has drawn it the TeX shows muted.
