@@ -33,6 +33,14 @@ public:
     }
     void setValue(const QString &key, const QString &value) override { values[key] = value; }
     void remove(const QString &key) override { values.erase(key); }
+    QStringList keys(const QString &prefix) const override
+    {
+        QStringList out;
+        for (const auto &[k, v] : values)
+            if (k.startsWith(prefix))
+                out << k;
+        return out;
+    }
     std::map<QString, QString> values;
 };
 
