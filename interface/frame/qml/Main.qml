@@ -30,7 +30,7 @@ Item {
     }
 
     RootFrameLogic {
-        id: frame
+        id: rootLogic
 
         objectName: "rootFrame"
         updaterStatus: DesktopUpdaterContext.status
@@ -54,7 +54,7 @@ Item {
                 objectName: "gateLoader"
                 focus: true
                 sourceComponent: {
-                    switch (frame.gate) {
+                    switch (rootLogic.gate) {
                     case "maintenance":
                         return maintenance;
                     case "force-update":
@@ -88,7 +88,7 @@ Item {
         id: forcedUpdate
 
         ForceUpdateScreen {
-            desktop: frame.forcedUpdateIsDesktop
+            desktop: rootLogic.forcedUpdateIsDesktop
         }
     }
 
@@ -96,12 +96,12 @@ Item {
         id: guarded
 
         GuardedInterface {
-            frame: frame
+            frame: rootLogic
         }
     }
 
     UpdatePrompt {
-        visible: frame.gate === "interface"
+        visible: rootLogic.gate === "interface"
     }
 
     ToastHost {}
@@ -113,12 +113,12 @@ Item {
         target: DeepLinks
 
         function onNewUrl(urls) {
-            frame.completeSignInLinks(urls);
+            rootLogic.completeSignInLinks(urls);
         }
     }
 
     Component.onCompleted: {
         DesktopOAuthCallback.start();
-        frame.completeSignInLinks(DeepLinks.current);
+        rootLogic.completeSignInLinks(DeepLinks.current);
     }
 }
