@@ -54,6 +54,7 @@ uint8_t XKeys::keycodeFor(uint32_t keysym) const
 
 bool XKeys::press(uint32_t keysym)
 {
+    QThread::msleep(60); // the program handles one key before the next
     if (!ok())
         return false;
     const uint8_t code = keycodeFor(keysym);
@@ -64,7 +65,8 @@ bool XKeys::press(uint32_t keysym)
         std::memset(&ev, 0, sizeof ev);
         ev.response_type = type;
         ev.detail = code;
-        ev.time = XCB_CURRENT_TIME;
+        m_time += 40;
+        ev.time = m_time;
         ev.root = m_root;
         ev.event = m_window;
         ev.child = XCB_NONE;
@@ -72,7 +74,7 @@ bool XKeys::press(uint32_t keysym)
         const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
         xcb_send_event(m_conn, 0, m_window, mask, reinterpret_cast<const char *>(&ev));
         xcb_flush(m_conn);
-        QThread::msleep(15);
+        QThread::msleep(30);
     }
     return true;
 }

@@ -36,6 +36,8 @@ private:
     xcb_connection_t *m_conn = nullptr;
     uint32_t m_window = 0;
     uint32_t m_root = 0;
+    // Distinct, rising event times: equal times on a release and the next press read as key repeat.
+    uint32_t m_time = 1000;
 };
 
 // The id of the mapped top-level window titled `title`, or 0.

@@ -113,7 +113,7 @@ Rectangle {
                     ActionButton {
                         objectName: "cancelGoogleSignIn"
                         variant: "secondary"
-                        text: KitText.cancel
+                        text: "Cancel"
                         Accessible.name: text
                         onClicked: google.cancel()
                     }

@@ -175,7 +175,8 @@ Rectangle {
                     label: "Name *"
                     text: form.values.username
                     errorText: form.errors.username || ""
-                    field.focus: form.step === 1
+                    // Focus once at the start; a binding here would pull it back on every change of the form.
+                    Component.onCompleted: field.focus = true
                     field.onTextEdited: form.setField("username", field.text)
                 }
 
