@@ -166,7 +166,7 @@ QVariantList InterestPicker::sections() const
         for (const QJsonValue &node : s.items) {
             const QJsonObject o = node.toObject();
             items << QVariantMap { { QStringLiteral("id"), o.value(QStringLiteral("id")).toVariant() },
-                { QStringLiteral("name"), categoryDisplayName(o.value(QStringLiteral("name"))) },
+                { QStringLiteral("name"), categoryDisplayName(o.value(QStringLiteral("category_name"))) },
                 { QStringLiteral("image"), o.value(QStringLiteral("image_url")).toString() } };
         }
         list << QVariantMap { { QStringLiteral("id"), s.id }, { QStringLiteral("title"), s.title },

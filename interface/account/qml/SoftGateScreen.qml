@@ -13,12 +13,7 @@ Rectangle {
     focus: true
     color: Tokens.background
 
-    // Enter continues, from any tile.
-    Keys.onReturnPressed: {
-        if (picker.selection.length > 0)
-            picker.submit();
-    }
-    Keys.onEnterPressed: {
+    function continueIfChosen() {
         if (picker.selection.length > 0)
             picker.submit();
     }
@@ -110,6 +105,9 @@ Rectangle {
                                     Accessible.checked: position > 0
                                     Accessible.name: modelData.name
                                     onClicked: picker.toggle(modelData.id)
+                                    // Enter continues, from any tile.
+                                    Keys.onReturnPressed: screen.continueIfChosen()
+                                    Keys.onEnterPressed: screen.continueIfChosen()
 
                                     background: Rectangle {
                                         radius: Tokens.radiusLarge
