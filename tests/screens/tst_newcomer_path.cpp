@@ -83,7 +83,9 @@ private slots:
         XKeys keys(x.display(), window);
         QVERIFY(keys.ok());
 
-        // 2. "Log in with Google" has the focus: Space starts the sign-in in the browser.
+        // 2. Tab past "Contact us" to "Log in with Google"; Space starts the sign-in in the browser.
+        QVERIFY(keys.press(XKeys::Tab));
+        QVERIFY(keys.press(XKeys::Tab));
         QVERIFY(keys.press(XKeys::Space));
         QString authorize;
         QVERIFY(QTest::qWaitFor(
