@@ -14,7 +14,7 @@ NotePageBuilder::NotePageBuilder(QObject *parent)
 
 NotePageBuilder *NotePageBuilder::instance()
 {
-    static NotePageBuilder *self = (korvana::composition::lazyCreation("NotePageBuilder"), new NotePageBuilder);
+    static NotePageBuilder *self = new NotePageBuilder; // stateless: no per-program setup to miss
     return self;
 }
 

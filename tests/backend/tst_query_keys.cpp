@@ -1,5 +1,8 @@
 // Every query operation of the client keeps every parameter of its request in its cache key.
 #include "AuthProvider.h"
+#include "CourseQueries.h"
+#include "ProfileOperations.h"
+#include "VideoPlacements.h"
 #include "LocalStore.h"
 #include "PreferenceOperations.h"
 #include "QueryKeyAudit.h"
@@ -53,6 +56,37 @@ private slots:
         audit.add(QStringLiteral("remoteConfigQuery"), frame::remoteConfigQuery());
         for (const char *user : { "11111111-1111-1111-1111-111111111111", "22222222-2222-2222-2222-222222222222" })
             audit.add(QStringLiteral("userPreferencesQuery"), frame::userPreferencesQuery(QString::fromLatin1(user)));
+        for (const char *user : { "11111111-1111-1111-1111-111111111111", "22222222-2222-2222-2222-222222222222" })
+            audit.add(QStringLiteral("userProfileQuery"), account::userProfileQuery(QString::fromLatin1(user)));
+
+        courses::CourseFilters all;
+        courses::CourseFilters narrowed;
+        narrowed.level1CategoryId = 3;
+        narrowed.level2CategoryId = 7;
+        narrowed.filterPrice = QStringLiteral("paid");
+        narrowed.filterStatus = QStringLiteral("coming_soon");
+        courses::CourseFilters hidden;
+        hidden.includeHidden = true;
+        for (const courses::CourseFilters &f : { all, narrowed, hidden })
+            audit.add(QStringLiteral("coursesQuery"), courses::coursesQuery(f));
+        audit.add(QStringLiteral("comingSoonCoursesQuery"), courses::comingSoonCoursesQuery());
+        audit.add(QStringLiteral("enrolledCoursesQuery"), courses::enrolledCoursesQuery());
+        audit.add(QStringLiteral("enrollmentDetailsQuery"), courses::enrollmentDetailsQuery());
+        audit.add(QStringLiteral("categoryHierarchyQuery"), courses::categoryHierarchyQuery());
+        for (const char *course : { "12", "34" }) {
+            const QString id = QString::fromLatin1(course);
+            audit.add(QStringLiteral("courseNoticesQuery"), courses::courseNoticesQuery(id));
+            audit.add(QStringLiteral("courseStatsQuery"), courses::courseStatsQuery(id));
+            audit.add(QStringLiteral("courseStudyMaterialQuery"), courses::courseStudyMaterialQuery(id));
+        }
+        audit.add(QStringLiteral("promotionFlagsQuery"), courses::promotionFlagsQuery(QJsonArray { 1, 2 }));
+        audit.add(QStringLiteral("promotionFlagsQuery"), courses::promotionFlagsQuery(QJsonArray { 3 }));
+        const QStringList banner { QStringLiteral("home_banner") };
+        audit.add(QStringLiteral("appVideoPlacementsQuery"), courses::appVideoPlacementsQuery(banner));
+        audit.add(QStringLiteral("appVideoPlacementsQuery"),
+            courses::appVideoPlacementsQuery({ QStringLiteral("study_guide") }, QStringLiteral("12")));
+        audit.add(QStringLiteral("appVideoPlacementsQuery"),
+            courses::appVideoPlacementsQuery(banner, QStringLiteral("12"), QStringLiteral("help_videos")));
 
         QString failure;
         QVERIFY2(audit.run(&failure), qPrintable(failure));
