@@ -386,6 +386,9 @@ private slots:
             = nam.post(req, QJsonDocument(QJsonObject { { "refresh_token", first.refreshToken } }).toJson());
         QTRY_VERIFY_WITH_TIMEOUT(spent->isFinished(), 10000);
         QCOMPARE(spent->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        // Past the service's short reuse grace for concurrent refreshes (the rotation made to lie a minute back).
+        m_h.service.sql("UPDATE auth.refresh_tokens SET revoked_at = now() - interval '1 minute' "
+                        "WHERE revoked_at IS NOT NULL");
         // The stored access token has expired meanwhile.
         m_h.client.reset();
         QJsonObject stored = m_h.store->getItem("sb-127-auth-token").toObject();
