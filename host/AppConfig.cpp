@@ -87,8 +87,8 @@ bool AppConfig::build(AppConfig *out, QString *error)
     c.frontEntry = QStringLiteral("index.html");
     c.deepLinkSchemes = { QString::fromUtf8(buildinfo::scheme) };
 
-    QString backendText = setting(
-        QStringLiteral("backend/url"), "KORVANA_BACKEND_URL", QStringLiteral(KORVANA_DEFAULT_BACKEND_URL));
+    QString backendText
+        = setting(QStringLiteral("backend/url"), "KORVANA_BACKEND_URL", QStringLiteral(KORVANA_DEFAULT_BACKEND_URL));
     while (backendText.endsWith(QLatin1Char('/')))
         backendText.chop(1);
     c.backendUrl = QUrl(backendText, QUrl::StrictMode);

@@ -33,8 +33,9 @@ AppServices::AppServices(const Options &options)
         qFatal("AppServices exists already: the program has one composition root");
     const host::AppConfig &config = host::AppConfig::current();
 
-    m_localStore = std::make_unique<LocalStore>(
-        options.dataFolder.isEmpty() ? QString() : QDir(options.dataFolder).filePath(QStringLiteral("local-store.sqlite")));
+    m_localStore = std::make_unique<LocalStore>(options.dataFolder.isEmpty()
+            ? QString()
+            : QDir(options.dataFolder).filePath(QStringLiteral("local-store.sqlite")));
     LocalStore::setInstance(m_localStore.get());
 
     m_secretStore = std::make_unique<SecretStore>(SecretStore::Backend::Auto, options.dataFolder);

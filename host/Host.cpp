@@ -111,8 +111,9 @@ int Host::start(int argc, char **argv, const QUrl &rootQml)
         return 101;
     }
     AppConfig::setCurrent(config);
-    log::info(QStringLiteral("configuration: backend ") + config.backendUrl.toString() + QStringLiteral("; update endpoint ")
-        + config.updateEndpoint.toString() + QStringLiteral("; content security policy: ") + config.contentSecurityPolicy);
+    log::info(QStringLiteral("configuration: backend ") + config.backendUrl.toString()
+        + QStringLiteral("; update endpoint ") + config.updateEndpoint.toString()
+        + QStringLiteral("; content security policy: ") + config.contentSecurityPolicy);
 
     // Host modules: deep links, then the second-instance handler, then external opening.
     m_deepLinks = std::make_unique<DeepLinks>(config.deepLinkSchemes);

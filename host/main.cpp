@@ -13,7 +13,6 @@
 #include "OAuthHost.h"
 #endif
 
-
 int main(int argc, char *argv[])
 {
     // The web engine is prepared here but loaded only when a page is first shown.
@@ -33,7 +32,8 @@ int main(int argc, char *argv[])
     host.addModule([] { korvana::oauth::OAuthHost::instance(); });
 #endif
     // The composition root, once configuration and log exist and before any QML is loaded.
-    host.addModule([&services] { services = std::make_unique<korvana::app::AppServices>(korvana::app::AppServices::Options {}); });
+    host.addModule(
+        [&services] { services = std::make_unique<korvana::app::AppServices>(korvana::app::AppServices::Options {}); });
     const int status = host.start(argc, argv, QUrl(QStringLiteral("qrc:/qt/qml/Korvana/Frame/Main.qml")));
     if (status >= 0)
         return status;

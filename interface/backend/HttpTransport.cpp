@@ -98,8 +98,8 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(const HttpRequest &request)
         res.networkError = reply->errorString();
         res.timedOut
             = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
-        qCWarning(log::lcHttp).noquote() << request.method << request.url.toString(QUrl::RemoveQuery) << "failed:"
-                                         << res.networkError;
+        qCWarning(log::lcHttp).noquote() << request.method << request.url.toString(QUrl::RemoveQuery)
+                                         << "failed:" << res.networkError;
     } else {
         qCDebug(log::lcHttp).noquote() << request.method << request.url.toString(QUrl::RemoveQuery) << res.status;
     }

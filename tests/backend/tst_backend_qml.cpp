@@ -46,10 +46,7 @@ private slots:
         m_services = std::make_unique<app::AppServices>(options);
     }
 
-    void cleanupTestCase()
-    {
-        m_services.reset();
-    }
+    void cleanupTestCase() { m_services.reset(); }
 
     void boundaryCatchesAndRebuilds()
     {

@@ -106,9 +106,10 @@ private slots:
         RecordingServer server([&](const Request &r) -> QByteArray {
             if (r.target.startsWith("/auth/v1/token?grant_type=password"))
                 return RecordingServer::json(200,
-                    R"({"access_token":")" + expiredAccess + R"(","token_type":"bearer","expires_in":3600,)"
-                        R"("expires_at":1000,"refresh_token":")" + refresh
-                        + R"(","user":{"id":"u1","email":"a@b.c"}})");
+                    R"({"access_token":")" + expiredAccess
+                        + R"(","token_type":"bearer","expires_in":3600,)"
+                          R"("expires_at":1000,"refresh_token":")"
+                        + refresh + R"(","user":{"id":"u1","email":"a@b.c"}})");
             if (r.target.startsWith("/auth/v1/token"))
                 return RecordingServer::json(500, R"({"error":"server_error","error_description":"refresh broke"})");
             if (r.target.startsWith("/rest/v1/system_settings"))

@@ -115,9 +115,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("QML before the root") << "qml-before-root"
                                              << "LanguageStore is used before the composition root";
-        QTest::newRow("a second root") << "second-root" << "AppServices exists already";
-        QTest::newRow("lazy creation while the root runs")
-            << "lazy-after-root" << "LocalStore was about to be created on first use";
+        QTest::newRow("a second root") << "second-root"
+                                       << "AppServices exists already";
+        QTest::newRow("lazy creation while the root runs") << "lazy-after-root"
+                                                           << "LocalStore was about to be created on first use";
     }
 
     void wrongOrdersStopTheProgram()

@@ -12,8 +12,7 @@ korvana::oauth::OAuthHost *KorvanaOAuthHostForeign::create(QQmlEngine *, QJSEngi
 
 korvana::account::DesktopOAuthCallback *KorvanaDesktopOAuthCallbackForeign::create(QQmlEngine *, QJSEngine *)
 {
-    auto *callback
-        = &korvana::composition::require(korvana::account::programOAuthCallback(), "DesktopOAuthCallback");
+    auto *callback = &korvana::composition::require(korvana::account::programOAuthCallback(), "DesktopOAuthCallback");
     QJSEngine::setObjectOwnership(callback, QJSEngine::CppOwnership);
     return callback;
 }

@@ -25,7 +25,8 @@ Sheet {
         height: sheet.height * 0.7
         contentHeight: blocksColumn.implicitHeight
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
 
         Column {
             id: blocksColumn

@@ -108,7 +108,8 @@ Rectangle {
         contentHeight: body.implicitHeight + Tokens.space16
         visible: !AuthProvider.isLoading
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
 
         Column {
             id: body

@@ -36,7 +36,8 @@ Rectangle {
             anchors.fill: parent
             contentHeight: body.implicitHeight + Tokens.space8 * 2
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
 
             Column {
                 id: body

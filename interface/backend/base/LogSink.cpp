@@ -134,9 +134,8 @@ void write(Level level, const QString &target, const QString &message)
     }
     if (s.toStderr || !s.installed) {
         // The diagnostic log's lines are already complete ("[ERROR] <time> [<scope>] …").
-        const QByteArray shown = target == QLatin1String(lcDiagnostic().categoryName())
-            ? redact::apply(message).toUtf8() + '\n'
-            : line;
+        const QByteArray shown
+            = target == QLatin1String(lcDiagnostic().categoryName()) ? redact::apply(message).toUtf8() + '\n' : line;
         std::fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
         std::fflush(stderr);
     }

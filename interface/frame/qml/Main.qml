@@ -72,7 +72,8 @@ Item {
     Component {
         id: placeholder
 
-        LoadingView {}
+        LoadingView {
+        }
     }
 
     Component {
@@ -104,9 +105,11 @@ Item {
         visible: rootLogic.gate === "interface"
     }
 
-    ToastHost {}
+    ToastHost {
+    }
 
-    MessageBoxHost {}
+    MessageBoxHost {
+    }
 
     // Sign-in links the program was started with, and those that reach it later.
     Connections {

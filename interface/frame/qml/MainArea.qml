@@ -49,7 +49,8 @@ Item {
     Component {
         id: notFound
 
-        NotFoundScreen {}
+        NotFoundScreen {
+        }
     }
 
     BottomTabBar {

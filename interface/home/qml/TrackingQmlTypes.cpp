@@ -2,7 +2,6 @@
 
 #include "CompositionRoot.h"
 
-
 namespace korvana::home {
 
 Tracking::Tracking(QObject *parent)
