@@ -152,7 +152,12 @@ private slots:
         QVERIFY(box.waitForTrace([](const QStringList &t) { return t.contains(QStringLiteral("first-frame")); }));
         QTRY_VERIFY_WITH_TIMEOUT(box.logText().contains("Could not refresh the stored session"), 20000);
 
-        // Requests: the file's backend, with the file's key.
+        // Requests: the file's backend, with the file's key (the update check may come after the refresh).
+        const auto seen = [&](const QByteArray &prefix) {
+            return std::any_of(server.requests.cbegin(), server.requests.cend(),
+                [&](const Request &r) { return r.target.startsWith(prefix); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seen("/rest/v1/system_settings"), 20000);
         QVERIFY(!server.requests.isEmpty());
         bool refreshed = false, settingsRead = false;
         for (const Request &r : std::as_const(server.requests)) {
