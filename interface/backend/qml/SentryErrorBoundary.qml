@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style as K
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvana.Backend
@@ -42,13 +43,13 @@ Item {
 
         ColumnLayout {
             anchors.centerIn: parent
-            width: Math.min(480, parent.width - 48)
-            spacing: 12
+            width: Math.min(K.Tokens.toastMaxWidth + K.Tokens.space16, parent.width - 2 * K.Tokens.space6)
+            spacing: K.Tokens.space3
 
             Label {
                 objectName: "errorTitle"
                 text: logic.title
-                font.pixelSize: 22
+                font.pixelSize: K.Tokens.textHeadline
                 font.bold: true
                 Layout.alignment: Qt.AlignHCenter
             }
@@ -67,7 +68,7 @@ Item {
             }
 
             RowLayout {
-                spacing: 12
+                spacing: K.Tokens.space3
                 Layout.alignment: Qt.AlignHCenter
 
                 Button {

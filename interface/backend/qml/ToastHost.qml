@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style as K
 import QtQuick.Controls
 import Korvana.Backend
 
@@ -12,9 +13,9 @@ Item {
     Column {
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 16
-        spacing: 8
-        width: Math.min(360, host.width - 32)
+        anchors.margins: K.Tokens.space4
+        spacing: K.Tokens.space2
+        width: Math.min(K.Tokens.toastMaxWidth, host.width - 2 * K.Tokens.space4)
 
         Repeater {
             model: Toasts
@@ -29,10 +30,11 @@ Item {
                 required property bool persistent
 
                 width: parent ? parent.width : 0
-                height: body.implicitHeight + 24
-                radius: 8
-                color: toast.kind === "success" ? "#1f7a4d" : toast.kind === "offline" ? "#5a5f6b" : "#b3261e"
-                opacity: 0.96
+                readonly property color foreground: toast.kind === "success" ? K.Tokens.textOnSuccess : toast.kind === "offline" ? K.Tokens.surface : K.Tokens.textOnDanger
+
+                height: body.implicitHeight + 2 * K.Tokens.space3
+                radius: K.Tokens.radiusMedium
+                color: toast.kind === "success" ? K.Tokens.success : toast.kind === "offline" ? K.Tokens.textMuted : K.Tokens.danger
 
                 Column {
                     id: body
@@ -40,13 +42,13 @@ Item {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.margins: 12
-                    spacing: 2
+                    anchors.margins: K.Tokens.space3
+                    spacing: K.Tokens.space1
 
                     Label {
                         width: parent.width
                         text: toast.title
-                        color: "white"
+                        color: toast.foreground
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
@@ -54,7 +56,7 @@ Item {
                     Label {
                         width: parent.width
                         text: toast.text
-                        color: "white"
+                        color: toast.foreground
                         wrapMode: Text.Wrap
                         visible: text.length > 0
                     }

@@ -1,11 +1,12 @@
 import QtQuick
+import Korvana.Style as K
 import Korvana.Courses
 
 // Faint identification over study content. It takes no input: presses reach the page below.
 Item {
     id: root
 
-    property color color: "#6b7280"
+    property color color: K.Tokens.textMuted
     property string email
     property string phone
     // The application logo; the frame passes it in.
@@ -17,13 +18,13 @@ Item {
         anchors.centerIn: parent
         rotation: -24
         opacity: 0.1
-        spacing: 6
+        spacing: K.Tokens.space2
 
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             source: root.logo
-            width: 72
-            height: 72
+            width: K.Tokens.space16 + K.Tokens.space2
+            height: width
             fillMode: Image.PreserveAspectFit
             visible: root.logo.toString().length > 0 && status === Image.Ready
         }
@@ -32,7 +33,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Download KorVana App"
             color: root.color
-            font.pixelSize: 26
+            font.pixelSize: K.Tokens.textHeadline
             font.bold: true
         }
 
@@ -41,7 +42,7 @@ Item {
             text: root.email
             visible: text.length > 0
             color: root.color
-            font.pixelSize: 16
+            font.pixelSize: K.Tokens.textBody
         }
 
         Text {
@@ -49,7 +50,7 @@ Item {
             text: root.phone
             visible: text.length > 0
             color: root.color
-            font.pixelSize: 16
+            font.pixelSize: K.Tokens.textBody
         }
     }
 }
