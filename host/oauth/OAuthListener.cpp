@@ -1,4 +1,5 @@
 #include "OAuthListener.h"
+#include "LogCategories.h"
 
 #include "Clock.h"
 #include "OAuthHttp.h"
@@ -10,7 +11,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcListener, "korvana.oauth")
+// The program's one "korvana.oauth" category.
+const auto &lcListener = korvana::log::lcOAuth;
 
 namespace korvana::oauth {
 

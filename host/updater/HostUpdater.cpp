@@ -1,4 +1,5 @@
 #include "HostUpdater.h"
+#include "LogCategories.h"
 
 #include "Minisign.h"
 #include "Semver.h"
@@ -31,7 +32,7 @@
 #include <unistd.h>
 #endif
 
-Q_LOGGING_CATEGORY(lcUpdater, "korvana.updater")
+using korvana::log::lcUpdater; // the program's one "korvana.updater" category
 
 namespace korvana::updater {
 
