@@ -341,6 +341,7 @@ struct Connection {
     // Waiting for the first byte of a request: such a connection may be closed to make room.
     bool idle = true;
     std::chrono::steady_clock::time_point idleSince = std::chrono::steady_clock::now();
+    bool evicted = false;
 };
 
 } // namespace
@@ -362,6 +363,7 @@ struct Server::Impl {
     bool waitForRequest(tcp::socket &socket, const beast::flat_buffer &buffer, std::uint64_t id, int timeoutMs);
     void setIdle(std::uint64_t id, bool idle);
     bool evictIdle();
+    std::size_t liveConnections() const;
     const Route *find(const std::string &method, const std::string &path, std::vector<std::string> *captures) const;
     void finish(Request &req, Response &res) const;
     bool send(TimedStream &stream, const Request &req, Response &res, unsigned version, bool keepAlive) const;
@@ -496,7 +498,18 @@ bool Server::Impl::evictIdle()
         return false;
     ::shutdown(oldest->fd, SHUT_RDWR); // its thread wakes, reads the end and closes
     oldest->idle = false;
+    oldest->evicted = true;
     return true;
+}
+
+// Connections still being served. Closed, finished or evicted ones wait in the map for their thread to
+// be joined, and must not keep a newcomer out meanwhile. Called with the mutex held.
+std::size_t Server::Impl::liveConnections() const
+{
+    return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [](const auto &entry) {
+        const Connection &c = entry.second;
+        return c.fd >= 0 && !c.done && !c.evicted;
+    }));
 }
 
 void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
@@ -701,7 +714,7 @@ bool Server::run()
         std::size_t &fromAddress = d->perAddress[address];
         // One address may not take every slot; when all are taken, idle keep-alive connections give way.
         const bool refused = fromAddress >= d->options.maxConnectionsPerAddress
-            || (d->connections.size() >= d->options.maxConnections && !d->evictIdle());
+            || (d->liveConnections() >= d->options.maxConnections && !d->evictIdle());
         if (refused) {
             if (fromAddress == 0)
                 d->perAddress.erase(address);
