@@ -23,6 +23,28 @@ CREATE FUNCTION pg_temp.tree(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
             jsonb_build_object('type', 'text', 'text', t))))))::text
 $$;
 
+-- The lessons and their places in the course trees, where the course content is installed: the
+-- lesson entities' foreign key then needs them first, and the course screens offer their practice.
+DO $$
+BEGIN
+    IF to_regclass('public.lesson') IS NOT NULL THEN
+        EXECUTE $q$INSERT INTO public.lesson (id, title) VALUES
+            (9101, '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}'),
+            (9102, '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}'),
+            (9103, '{"en": "Practice: constitution basics", "np": "अभ्यास: संविधानका आधार"}')
+            ON CONFLICT DO NOTHING$q$;
+    END IF;
+    IF to_regclass('public.course_hierarchy') IS NOT NULL THEN
+        EXECUTE $q$INSERT INTO public.course_hierarchy (id, course_id, parent_id, type, title, sort_order, lesson_id)
+            VALUES
+            (9101, 1, NULL, 'LESSON', '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}', 90, 9101),
+            (9102, 1, NULL, 'LESSON', '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}', 91, 9102),
+            (9103, 3, NULL, 'LESSON', '{"en": "Practice: constitution basics", "np": "अभ्यास: संविधानका आधार"}', 90, 9103)
+            ON CONFLICT DO NOTHING$q$;
+    END IF;
+END
+$$;
+
 -- The hand-written questions of lesson 9101 (1-10 free).
 INSERT INTO public.question (id, course_id, lesson_id, question_text, explanation, has_math, has_markdown, raw_citation,
                              is_free, sort_order, difficulty)
