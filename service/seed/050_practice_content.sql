@@ -1,9 +1,9 @@
 -- Demo practice content: three lessons of multiple-choice questions.
---   lesson 9101 (course 1, paid): 120 questions, the first 10 free; among them the rich ones
+--   lesson 9101 (course 5, paid): 120 questions, the first 10 free; among them the rich ones
 --     (Devanagari inside maths, a markdown table, a matrix, roots and fractions, pictures, options as
 --     HTML and as a rich-text tree, citations, option explanations) and past-paper questions
---   lesson 9102 (course 1, paid): 40 questions
---   lesson 9103 (course 3, free): 39 questions
+--   lesson 9102 (course 5, paid): 40 questions
+--   lesson 9103 (course 7, free): 39 questions
 -- Ids are fixed so tests can name them: question n of lesson 91LL is 00000000-0000-4000-bLLL-<n, 12
 -- digits>, its option k (1-4) 00000000-0000-4000-cLLL-<n*10+k, 12 digits>.
 
@@ -37,9 +37,9 @@ BEGIN
     IF to_regclass('public.course_hierarchy') IS NOT NULL THEN
         EXECUTE $q$INSERT INTO public.course_hierarchy (id, course_id, parent_id, type, title, sort_order, lesson_id)
             VALUES
-            (9101, 1, NULL, 'LESSON', '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}', 90, 9101),
-            (9102, 1, NULL, 'LESSON', '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}', 91, 9102),
-            (9103, 3, NULL, 'LESSON', '{"en": "Practice: constitution basics", "np": "अभ्यास: संविधानका आधार"}', 90, 9103)
+            (9101, 5, NULL, 'LESSON', '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}', 90, 9101),
+            (9102, 5, NULL, 'LESSON', '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}', 91, 9102),
+            (9103, 7, NULL, 'LESSON', '{"en": "Practice: constitution basics", "np": "अभ्यास: संविधानका आधार"}', 90, 9103)
             ON CONFLICT DO NOTHING$q$;
     END IF;
 END
@@ -49,50 +49,50 @@ $$;
 INSERT INTO public.question (id, course_id, lesson_id, question_text, explanation, has_math, has_markdown, raw_citation,
                              is_free, sort_order, difficulty)
 VALUES
-    (pg_temp.qid(9101, 1), 1, 9101,
+    (pg_temp.qid(9101, 1), 5, 9101,
      pg_temp.bi('A shop sells at $\text{price} = \frac{\text{cost}}{2} + 30$. If the cost is Rs. 240, what is the price?',
                 'पसलले $\text{मूल्य} = \frac{\text{लागत}}{2} + 30$ अनुसार बेच्छ। लागत रु. २४० भए मूल्य कति हुन्छ?'),
      pg_temp.bi('Half of $240$ is $120$, and $120 + 30 = 150$.', '$240$ को आधा $120$ हो, र $120 + 30 = 150$।'),
      true, false, NULL, true, 1, 'easy'),
-    (pg_temp.qid(9101, 2), 1, 9101,
+    (pg_temp.qid(9101, 2), 5, 9101,
      pg_temp.bi(E'Which province had the **larger** population in the 2078 census?\n\n| Province | Population |\n|---|---:|\n| Koshi | 4,961,412 |\n| Bagmati | 6,116,866 |',
                 E'२०७८ को जनगणनामा कुन प्रदेशको जनसंख्या **बढी** थियो?\n\n| प्रदेश | जनसंख्या |\n|---|---:|\n| कोशी | ४९,६१,४१२ |\n| बागमती | ६१,१६,८६६ |'),
      pg_temp.bi('Bagmati has about 1.16 million more people.', 'बागमतीमा करिब ११ लाख ६० हजार बढी मानिस छन्।'),
      false, true, NULL, true, 2, 'easy'),
-    (pg_temp.qid(9101, 3), 1, 9101,
+    (pg_temp.qid(9101, 3), 5, 9101,
      pg_temp.bi('What is $\det\begin{pmatrix} 2 & 1 \\ 3 & 4 \end{pmatrix}$?',
                 '$\det\begin{pmatrix} 2 & 1 \\ 3 & 4 \end{pmatrix}$ को मान कति हुन्छ?'),
      pg_temp.bi('$2 \cdot 4 - 1 \cdot 3 = 5$.', '$2 \cdot 4 - 1 \cdot 3 = 5$ हुन्छ।'),
      true, false, NULL, true, 3, 'medium'),
-    (pg_temp.qid(9101, 4), 1, 9101,
+    (pg_temp.qid(9101, 4), 5, 9101,
      pg_temp.bi('Simplify $\sqrt{\frac{49}{64}} + \frac{1}{8}$.', '$\sqrt{\frac{49}{64}} + \frac{1}{8}$ लाई सरल गर्नुहोस्।'),
      pg_temp.bi('$\sqrt{\frac{49}{64}} = \frac{7}{8}$, so the sum is $\frac{8}{8} = 1$.',
                 '$\sqrt{\frac{49}{64}} = \frac{7}{8}$, त्यसैले योगफल $\frac{8}{8} = 1$ हुन्छ।'),
      true, false, NULL, true, 4, 'medium'),
-    (pg_temp.qid(9101, 5), 1, 9101,
+    (pg_temp.qid(9101, 5), 5, 9101,
      pg_temp.bi('How many triangles make up the national flag of Nepal?', 'नेपालको राष्ट्रिय झण्डामा कतिवटा त्रिकोण छन्?'),
      pg_temp.bi('Two stacked triangles: the upper one carries the moon, the lower one the sun.',
                 'दुईवटा त्रिकोण: माथिल्लोमा चन्द्रमा र तल्लोमा सूर्य।'),
-     false, false, 'PSC Section Officer 2080, Paper I', true, 5, 'easy'),
-    (pg_temp.qid(9101, 6), 1, 9101,
+     false, false, 'PSC Nayab Subba 2080, Paper I', true, 5, 'easy'),
+    (pg_temp.qid(9101, 6), 5, 9101,
      pg_temp.bi('What is the capital of Nepal?', 'नेपालको राजधानी कुन हो?'),
-     NULL, false, false, 'PSC Section Officer 2080, Paper I', true, 6, 'easy'),
-    (pg_temp.qid(9101, 7), 1, 9101,
+     NULL, false, false, 'PSC Nayab Subba 2080, Paper I', true, 6, 'easy'),
+    (pg_temp.qid(9101, 7), 5, 9101,
      pg_temp.bi('Which article of the Constitution of Nepal (2072) lists the fundamental rights first?',
                 'नेपालको संविधान (२०७२) को कुन धारामा मौलिक हक सुरु हुन्छ?'),
      pg_temp.bi('Part 3 begins with Article 16, the right to live with dignity.',
                 'भाग ३ धारा १६ (सम्मानपूर्वक बाँच्न पाउने हक) बाट सुरु हुन्छ।'),
-     false, false, 'PSC Section Officer 2080, Paper I', true, 7, 'medium'),
-    (pg_temp.qid(9101, 8), 1, 9101,
+     false, false, 'PSC Nayab Subba 2080, Paper I', true, 7, 'medium'),
+    (pg_temp.qid(9101, 8), 5, 9101,
      pg_temp.bi('In the right triangle shown, the legs are $3$ cm and $4$ cm. How long is the hypotenuse?',
                 'चित्रमा देखाइएको समकोण त्रिभुजका भुजा $3$ से.मि. र $4$ से.मि. छन्। कर्ण कति लामो हुन्छ?'),
      pg_temp.bi('$\sqrt{3^2 + 4^2} = \sqrt{25} = 5$ cm.', '$\sqrt{3^2 + 4^2} = \sqrt{25} = 5$ से.मि.।'),
-     true, false, 'PSC Section Officer 2080, Paper I', true, 8, 'easy'),
-    (pg_temp.qid(9101, 9), 1, 9101,
+     true, false, 'PSC Nayab Subba 2080, Paper I', true, 8, 'easy'),
+    (pg_temp.qid(9101, 9), 5, 9101,
      pg_temp.bi('Which river is the longest in Nepal?', 'नेपालको सबैभन्दा लामो नदी कुन हो?'),
      pg_temp.bi('The Karnali runs about 507 km inside Nepal.', 'कर्णाली नेपालभित्र करिब ५०७ कि.मि. बग्छ।'),
-     false, false, 'PSC Section Officer 2079, Paper I', true, 9, 'easy'),
-    (pg_temp.qid(9101, 10), 1, 9101,
+     false, false, 'PSC Nayab Subba 2079, Paper I', true, 9, 'easy'),
+    (pg_temp.qid(9101, 10), 5, 9101,
      pg_temp.bi('If $\frac{x}{3} = \frac{\text{बाँकी}}{6}$ and the remainder (*बाँकी*) is $12$, what is $x$?',
                 'यदि $\frac{x}{3} = \frac{\text{बाँकी}}{6}$ र बाँकी $12$ भए $x$ कति हुन्छ?'),
      pg_temp.bi('$x = \frac{3 \times 12}{6} = 6$.', '$x = \frac{3 \times 12}{6} = 6$ हुन्छ।'),
@@ -171,7 +171,7 @@ SELECT pg_temp.qid(l.lesson, n), l.course, l.lesson,
                             format('चरणबद्ध रूपमा हिसाब गर्दा उत्तर %s हुन्छ।',
                                    pg_temp.np_digits((CASE WHEN n % 2 = 0 THEN a * b ELSE a + b END)::text))) END,
        n % 2 = 0, false, false, n, CASE WHEN n % 3 = 0 THEN 'hard' ELSE 'easy' END
-FROM (VALUES (9101, 1, 11, 120), (9102, 1, 1, 40), (9103, 3, 1, 39)) AS l(lesson, course, first, last)
+FROM (VALUES (9101, 5, 11, 120), (9102, 5, 1, 40), (9103, 7, 1, 39)) AS l(lesson, course, first, last)
 CROSS JOIN LATERAL generate_series(l.first, l.last) AS n
 CROSS JOIN LATERAL (SELECT 3 + (n * 7) % 17 AS a, 2 + (n * 5) % 13 AS b) AS v;
 
@@ -186,13 +186,13 @@ CROSS JOIN LATERAL (SELECT (CASE WHEN q.sort_order % 2 = 0 THEN ab.a * ab.b ELSE
                            + CASE k WHEN 1 THEN 0 WHEN 2 THEN 1 WHEN 3 THEN -1 ELSE 10 END AS v) AS o
 WHERE q.lesson_id IN (9101, 9102, 9103) AND NOT EXISTS (SELECT 1 FROM public.answer x WHERE x.question_id = q.id);
 
--- Past-paper questions of lesson 9101: questions 5-8 and 10-14 come from paper SO-2080-P1, 9 and
--- 15-20 from SO-2079-P1.
+-- Past-paper questions of lesson 9101: questions 5-8 and 10-14 come from paper NS-2080-P1, 9 and
+-- 15-20 from NS-2079-P1.
 UPDATE public.question SET is_past_question = true, past_exam_year = '2080', past_commission = 'Lok Sewa Aayog',
-    past_level = 'Officer', past_service_sector = 'Administration', past_org_code = 'PSC', paper_code = 'SO-2080-P1',
-    raw_citation = coalesce(raw_citation, 'PSC Section Officer 2080, Paper I')
+    past_level = 'Non-gazetted', past_service_sector = 'Administration', past_org_code = 'PSC', paper_code = 'NS-2080-P1',
+    raw_citation = coalesce(raw_citation, 'PSC Nayab Subba 2080, Paper I')
 WHERE lesson_id = 9101 AND sort_order BETWEEN 5 AND 14 AND sort_order <> 9;
 UPDATE public.question SET is_past_question = true, past_exam_year = '2079', past_commission = 'Lok Sewa Aayog',
-    past_level = 'Officer', past_service_sector = 'Administration', past_org_code = 'PSC', paper_code = 'SO-2079-P1',
-    raw_citation = coalesce(raw_citation, 'PSC Section Officer 2079, Paper I')
+    past_level = 'Non-gazetted', past_service_sector = 'Administration', past_org_code = 'PSC', paper_code = 'NS-2079-P1',
+    raw_citation = coalesce(raw_citation, 'PSC Nayab Subba 2079, Paper I')
 WHERE lesson_id = 9101 AND (sort_order BETWEEN 15 AND 20 OR sort_order = 9);

@@ -2,14 +2,16 @@
 --   practice.newcomer  finished profile and interests, never practised (lesson 9101 shows 10 free of 120)
 --   returning.student  answered the free questions of lesson 9101 yesterday, three of them wrong
 --   quota.student      has answered 18 of the 20 questions of today's free quota (lesson 9103)
--- The enrolled student of the learners' seed (…0007) practises lesson 9101 without a limit.
+--   practice.enrolled  enrolled in course 5: every question of lessons 9101 and 9102, no daily limit
 INSERT INTO auth.users (id, email, provider, raw_user_meta_data, created_at) VALUES
     ('00000000-0000-4000-a000-000000000021', 'practice.newcomer@korvana.local', 'google',
      '{"full_name": "Asha Tamang"}', now() - interval '3 days'),
     ('00000000-0000-4000-a000-000000000022', 'returning.student@korvana.local', 'google',
      '{"full_name": "Bikash Shrestha"}', now() - interval '60 days'),
     ('00000000-0000-4000-a000-000000000023', 'quota.student@korvana.local', 'google',
-     '{"full_name": "Chandra Magar"}', now() - interval '30 days')
+     '{"full_name": "Chandra Magar"}', now() - interval '30 days'),
+    ('00000000-0000-4000-a000-000000000024', 'practice.enrolled@korvana.local', 'google',
+     '{"full_name": "Deepa Karki"}', now() - interval '120 days')
 ON CONFLICT DO NOTHING;
 
 INSERT INTO public."user" (id, username, phone_number, school, dob, gender, location_province, location_district,
@@ -23,12 +25,19 @@ VALUES
      '00000000-0000-4000-a000-000000000022'),
     ('00000000-0000-4000-a000-000000000023', 'Chandra Magar', '9812000023', 'Prithvi Narayan Campus', '1999-08-08',
      'male', 'Gandaki Province', 'Kaski', 'Bachelor', 'Student', true, true, 'student',
-     '00000000-0000-4000-a000-000000000023')
+     '00000000-0000-4000-a000-000000000023'),
+    ('00000000-0000-4000-a000-000000000024', 'Deepa Karki', '9812000024', 'Mahendra Morang Campus', '1995-02-20',
+     'female', 'Koshi Province', 'Morang', 'Master', 'Working', true, true, 'student',
+     '00000000-0000-4000-a000-000000000024')
 ON CONFLICT DO NOTHING;
 
+INSERT INTO public.course_enrollment (user_id, course_id, enrollment_date, expiry_date, is_active, pricing_tier_id)
+SELECT '00000000-0000-4000-a000-000000000024', 5, now() - interval '100 days', now() + interval '265 days', true,
+       (SELECT t.id FROM public.course_pricing_tiers t WHERE t.course_id = 5 ORDER BY t."order" LIMIT 1);
+
 INSERT INTO public.user_selected_category (user_id, category_id) VALUES
-    ('00000000-0000-4000-a000-000000000021', 2), ('00000000-0000-4000-a000-000000000022', 2),
-    ('00000000-0000-4000-a000-000000000023', 2)
+    ('00000000-0000-4000-a000-000000000021', 3), ('00000000-0000-4000-a000-000000000022', 3),
+    ('00000000-0000-4000-a000-000000000023', 3), ('00000000-0000-4000-a000-000000000024', 3)
 ON CONFLICT DO NOTHING;
 
 -- The returning student's round of yesterday: questions 1-10 of lesson 9101; 3, 6 and 9 wrong.
