@@ -181,12 +181,6 @@ QCoro::Task<QJsonValue> fetchCategories()
     co_return categoryTreeJson(buildCategoryTree(res.value().toArray()));
 }
 
-double round2(double v)
-{
-    // Half a hundredth rounds up; never below 0.
-    return std::max(0.0, std::floor(v * 100.0 + 0.5 + 1e-9) / 100.0);
-}
-
 PostgrestBuilder allTiersCall(const QJsonArray &ids)
 {
     return supabase()
@@ -366,54 +360,20 @@ QueryOptions promotionFlagsQuery(const QJsonArray &courseIds)
     return o;
 }
 
-bool isPromotionRowActive(const QJsonObject &p, const QDateTime &now)
-{
-    if (!p.value(QLatin1String("is_active")).toBool(false))
-        return false;
-    const auto start = parseTimestamp(p.value(QLatin1String("start_at")));
-    const auto end = parseTimestamp(p.value(QLatin1String("end_at")));
-    if (!start || !end || *start > now || now > *end)
-        return false;
-    const QJsonValue max = p.value(QLatin1String("max_uses"));
-    if (max.isDouble() && p.value(QLatin1String("uses_count")).toDouble() >= max.toDouble())
-        return false;
-    return true;
-}
-
-double applyPromotionDiscount(double price, const QJsonObject &row)
-{
-    const double value = row.value(QLatin1String("discount_value")).toDouble();
-    if (row.value(QLatin1String("discount_type")).toString() == QLatin1String("percentage"))
-        return round2(price * (1 - value / 100.0));
-    return round2(price - value);
-}
-
 QJsonObject promotionFlags(
     const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
 {
     QJsonObject flags = allFalse(courseIds);
+    QJsonArray activeTiers;
     for (const QJsonValue &tv : tiers) {
+        if (tv.toObject().value(QLatin1String("is_active")).toBool(false))
+            activeTiers.append(tv);
+    }
+    const QHash<QString, QJsonObject> best
+        = mapBestTierDiscountRows(activeTiers, filterValidPromotionRows(discountRows, now));
+    for (const QJsonValue &tv : activeTiers) {
         const QJsonObject tier = tv.toObject();
-        if (!tier.value(QLatin1String("is_active")).toBool(false))
-            continue;
-        const QString tierId = idText(tier.value(QLatin1String("id")));
-        const double price = tier.value(QLatin1String("price")).toDouble();
-        std::optional<QJsonObject> best;
-        double bestPrice = 0;
-        for (const QJsonValue &rv : discountRows) {
-            const QJsonObject row = rv.toObject();
-            if (idText(row.value(QLatin1String("course_pricing_tier_id"))) != tierId)
-                continue;
-            const QJsonObject promo = embeddedObject(row.value(QLatin1String("promotions")));
-            if (promo.isEmpty() || !isPromotionRowActive(promo, now))
-                continue;
-            const double discounted = applyPromotionDiscount(price, row);
-            if (!best || discounted < bestPrice) {
-                best = row;
-                bestPrice = discounted;
-            }
-        }
-        if (best && round2(price - bestPrice) > 0)
+        if (best.contains(idText(tier.value(QLatin1String("id")))))
             flags.insert(idText(tier.value(QLatin1String("course_id"))), true);
     }
     return flags;

@@ -3,6 +3,7 @@
 // The course queries with their cache keys and freshness, the vote toggle and the access refresh.
 
 #include "CourseRecords.h"
+#include "Pricing.h"
 #include "QueryClient.h"
 
 #include <QJsonArray>
@@ -51,10 +52,6 @@ QueryOptions categoryHierarchyQuery();
 QString promotionFlagsKeyPart(const QJsonArray &courseIds);
 // ["course-promotion-flags-batch", "<ids>"], fresh 5 min, disabled for an empty set.
 QueryOptions promotionFlagsQuery(const QJsonArray &courseIds);
-// Live promotion (now within start/end, active, uses left) — the payments feature's rule.
-bool isPromotionRowActive(const QJsonObject &promotion, const QDateTime &now);
-// The discounted price of one row: percentage or fixed amount, two decimals (half up), never below 0.
-double applyPromotionDiscount(double price, const QJsonObject &row);
 // Course id → whether one of its active tiers gets a best live discount with a saving above zero.
 QJsonObject promotionFlags(
     const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);

@@ -1,0 +1,135 @@
+#pragma once
+
+// Prices, promotions and their texts, shared by the catalogue, the course screen, the checkout and the
+// home feed. Money is exact: whole paisa (hundredths of a rupee), never binary floating point, so the
+// client's amounts are the ones the service recomputes when it checks a payment.
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace korvana::courses {
+
+// An amount of rupees held as whole paisa.
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money fromPaisa(qint64 paisa) { return Money(paisa); }
+    // The number as the service wrote it: its shortest decimal text, half a paisa up (5.025 → 5.03).
+    static Money fromDouble(double rupees);
+    // A JSON number or numeric text; anything else is nothing.
+    static std::optional<Money> fromJson(const QJsonValue &value);
+
+    constexpr qint64 paisa() const { return m_paisa; }
+    double toDouble() const { return double(m_paisa) / 100.0; }
+    // A JSON number that prints as the exact decimal (669.33).
+    QJsonValue toJson() const { return toDouble(); }
+    // "669.33", "669.3", "669": the exact decimal, no grouping.
+    QString decimalText() const;
+
+    friend constexpr bool operator==(Money a, Money b) { return a.m_paisa == b.m_paisa; }
+    friend constexpr auto operator<=>(Money a, Money b) { return a.m_paisa <=> b.m_paisa; }
+    friend constexpr Money operator-(Money a, Money b) { return Money(a.m_paisa - b.m_paisa); }
+
+private:
+    constexpr explicit Money(qint64 paisa)
+        : m_paisa(paisa)
+    {
+    }
+    qint64 m_paisa = 0;
+};
+
+// Digits grouped by thousands (1,234,567.5) or by lakhs (12,34,567.5); decimals only when present.
+QString groupThousands(Money amount);
+QString groupLakhs(Money amount);
+
+// `formatPrice`: "Rs. " and the amount grouped by thousands.
+QString formatPrice(Money amount);
+
+// One discount row's rule: a percentage of the price, or rupees off (any other type).
+struct DiscountRule {
+    bool percentage = false;
+    qint64 value = 0; // ten-thousandths of a percent or of a rupee (numeric columns have two decimals)
+    static DiscountRule fromRow(const QJsonObject &row);
+};
+
+// `applyPromotionDiscount`: the price after one row, two decimals with half a paisa up, never below 0.
+Money applyPromotionDiscount(Money price, const DiscountRule &rule);
+Money applyPromotionDiscount(Money price, const QJsonObject &row);
+double applyPromotionDiscount(double price, const QJsonObject &row);
+
+// `isPromotionRowActive`: active, started, not ended (both ends included) and uses left.
+bool isPromotionRowActive(const QJsonObject &promotion, const QDateTime &now);
+// `filterValidPromotionRows`: the rows whose embedded promotion exists and is live.
+QJsonArray filterValidPromotionRows(const QJsonArray &rows, const QDateTime &now);
+// `mapBestTierDiscountRows`: tier id → its best live row (lowest price, the earlier among equals), for
+// the tiers where that row has a promotion and saves more than nothing. Rows must already be live.
+QHash<QString, QJsonObject> mapBestTierDiscountRows(const QJsonArray &tiers, const QJsonArray &liveRows);
+// `selectSoonestEndingBannerPromotion`: the live promotion that ends first (empty when none).
+QJsonObject selectSoonestEndingBannerPromotion(const QJsonArray &liveRows);
+
+// `TierPromotion`: the resolved best promotion of one tier.
+struct TierPromotion {
+    QJsonValue tierDiscountId;
+    QJsonValue promotionId;
+    QString discountType;
+    QJsonValue discountValue;
+    Money basePrice;
+    Money finalPrice;
+    Money savingsAmount;
+    QJsonValue promotionTitle; // localised text ({} when the promotion's title is not an object)
+    QString endAt;
+
+    QJsonObject toJson() const;
+    static TierPromotion fromJson(const QJsonObject &o);
+};
+// `buildResolvedTierPromotions`.
+QHash<QString, TierPromotion> buildResolvedTierPromotions(
+    const QJsonArray &tiers, const QHash<QString, QJsonObject> &bestRows);
+
+// `PromotionContext` of a course as JSON ({banner, byTierId}), or null without a live promotion: steps
+// 2–5 of `fetchCoursePromotionContext` over the rows read.
+QJsonValue promotionContextFrom(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
+// `resolveBestPromoForCourse`: the default tier's entry, else the largest saving, else none.
+std::optional<TierPromotion> resolveBestPromoForCourse(const QJsonObject &byTierId, const QJsonValue &defaultTierId);
+// The tier promotion of one tier in a context (JSON) or none.
+std::optional<TierPromotion> tierPromotionOf(const QJsonValue &promotionContext, const QJsonValue &tierId);
+
+// `calculatePricingInfo`: a tier's price texts, with or without its promotion.
+struct PricingInfo {
+    bool hasDiscount = false;
+    qint64 discountPercentage = 0;
+    QString formattedPrice;
+    QString formattedOriginalPrice; // empty unless discounted
+    QString formattedMonthlyPrice;
+    QJsonObject toJson() const;
+};
+PricingInfo calculatePricingInfo(const QJsonObject &tier, const std::optional<TierPromotion> &promotion = {});
+
+// `formatPromoBadgeLabel`: "33% off", or "Save Rs. 1,00,000" grouped by lakhs.
+QString formatPromoBadgeLabel(const QString &discountType, const QJsonValue &discountValue);
+
+// `OrderSummary` of a tier purchase.
+struct OrderSummary {
+    Money basePrice;
+    Money finalPrice;
+    Money savingsAmount;
+    QJsonValue promotionLabel; // the promotion's English title, or null
+    QJsonValue appliedPromotionId; // null without a promotion
+    QJsonValue appliedPromotionTierDiscountId;
+    QJsonObject toJson() const;
+};
+// `getPaymentOrderSummaryFromCourse`: from a course's `pricing_tiers` and `promotion_context`; none when
+// the tier is not among them. A promotion that is no longer live at `now` is left out.
+std::optional<OrderSummary> getPaymentOrderSummaryFromCourse(
+    const QJsonObject &course, const QJsonValue &tierId, const QDateTime &now);
+
+// Round half up of a non-negative fraction n / d (d > 0), as the interface's rounding of percentages.
+qint64 roundHalfUp(qint64 numerator, qint64 denominator);
+
+} // namespace korvana::courses
