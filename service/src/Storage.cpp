@@ -97,6 +97,16 @@ std::string essence(const std::string &type)
     return plain && std::count(out.begin(), out.end(), '/') == 1 ? out : std::string();
 }
 
+// Whether the bytes begin as a file of that type does (for the types a bucket may insist on).
+bool contentMatches(const std::string &type, const std::string &content)
+{
+    if (type == "image/jpeg")
+        return content.rfind("\xFF\xD8\xFF", 0) == 0;
+    if (type == "image/png")
+        return content.rfind("\x89PNG\r\n\x1A\n", 0) == 0;
+    return true;
+}
+
 } // namespace
 
 static fs::path confined(const std::string &dataDir, const std::string &bucket, const std::string &key)
@@ -149,6 +159,22 @@ void Gateway::storageUpload(const http::Request &req, http::Response &res)
             type = contentTypeFor(key);
         if (!allowedContentType(type))
             throw StorageFailure { 415, "invalid_mime_type", "mime type " + type + " is not supported" };
+        // A bucket's own limits (the payment bucket takes JPEG proofs of bounded size, checked by content).
+        const Outcome limits = db_->run(kServiceRole,
+            { { "SELECT coalesce(file_size_limit, -1)::text, coalesce(array_to_string(allowed_mime_types, ','), '')"
+                " FROM storage.buckets WHERE id = $1",
+                { bucket } } });
+        if (!limits.ok())
+            raise(*limits.error, caller);
+        if (!limits.results[0].empty()) {
+            const long long cap = std::stoll(limits.results[0].text(0, 0));
+            if (cap >= 0 && content.size() > static_cast<unsigned long long>(cap))
+                throw StorageFailure { 413, "Payload too large", "The object exceeded the maximum allowed size" };
+            const std::string allowed = "," + limits.results[0].text(0, 1) + ",";
+            if (allowed != ",,"
+                && (allowed.find("," + type + ",") == std::string::npos || !contentMatches(type, content)))
+                throw StorageFailure { 415, "invalid_mime_type", "mime type " + type + " is not supported" };
+        }
         const bool upsert = req.header("x-upsert") == "true" || req.method == "PUT";
 
         // The bytes go to a temporary file first; the row and the file's final name then change together

@@ -68,9 +68,12 @@ QList<qint64> range(qint64 from, qint64 to)
     return out;
 }
 
-// The public catalogue in its listing order: the Gorkhapatra course (sort order 0), then 1…36.
-const QList<qint64> kPublic = QList<qint64> { 37 } + range(1, 36);
+// The public catalogue in its listing order: the Gorkhapatra course (sort order 0), 1…36, then the
+// larger catalogue's 43…126 (no sort order); a page holds 50.
+const QList<qint64> kPublic = QList<qint64> { 37 } + range(1, 36) + range(43, 126);
 const QList<qint64> kHidden { 38, 39, 40, 41 };
+// Everything an admin may list, in listing order.
+const QList<qint64> kAll = QList<qint64> { 37 } + range(1, 36) + range(38, 41) + range(43, 126);
 const QList<qint64> kComingSoon { 4, 8, 17, 22, 29, 35 };
 
 } // namespace
@@ -197,11 +200,11 @@ private Q_SLOTS:
         const QJsonObject withHidden { { "p_include_hidden", true } };
         const QJsonObject clientDefaults { { "p_offset", 0 }, { "p_limit", 50 }, { "p_only_hidden", false },
             { "p_include_hidden", false } };
-        QTest::newRow("anon, public") << Caller::Anon << clientDefaults << 200 << kPublic;
-        QTest::newRow("student, public") << Caller::Student << clientDefaults << 200 << kPublic;
-        QTest::newRow("admin, public") << Caller::Admin << clientDefaults << 200 << kPublic;
+        QTest::newRow("anon, public") << Caller::Anon << clientDefaults << 200 << kPublic.mid(0, 50);
+        QTest::newRow("student, public") << Caller::Student << clientDefaults << 200 << kPublic.mid(0, 50);
+        QTest::newRow("admin, public") << Caller::Admin << clientDefaults << 200 << kPublic.mid(0, 50);
         QTest::newRow("admin, hidden only") << Caller::Admin << onlyHidden << 200 << kHidden;
-        QTest::newRow("admin, with hidden") << Caller::Admin << withHidden << 200 << kPublic + kHidden;
+        QTest::newRow("admin, with hidden") << Caller::Admin << withHidden << 200 << kAll.mid(0, 50);
         QTest::newRow("anon, hidden only") << Caller::Anon << onlyHidden << 401 << QList<qint64>();
         QTest::newRow("student, hidden only") << Caller::Student << onlyHidden << 403 << QList<qint64>();
         // Holding a hidden course's enrollment opens the course, not the hidden listing.
@@ -249,7 +252,8 @@ private Q_SLOTS:
         QTest::newRow("hidden category: nothing public") << QJsonObject { { "p_category_id", 13 } } << QList<qint64>();
         QTest::newRow("unknown category") << QJsonObject { { "p_category_id", 9999 } } << QList<qint64>();
         QTest::newRow("second page") << QJsonObject { { "p_offset", 30 }, { "p_limit", 5 } } << range(30, 34);
-        QTest::newRow("past the end") << QJsonObject { { "p_offset", 50 }, { "p_limit", 50 } } << QList<qint64>();
+        QTest::newRow("third page") << QJsonObject { { "p_offset", 100 }, { "p_limit", 50 } } << kPublic.mid(100);
+        QTest::newRow("past the end") << QJsonObject { { "p_offset", 150 }, { "p_limit", 50 } } << QList<qint64>();
     }
 
     void catalogueFilters()

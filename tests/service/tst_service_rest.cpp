@@ -26,7 +26,7 @@ private Q_SLOTS:
             "category?select=id,parent_id,name:category_name,order,image_path&order=order.asc.nullslast,id.asc"));
         QCOMPARE(r.status, 200);
         const QJsonArray rows = r.array();
-        QCOMPARE(rows.size(), 12); // hidden and deleted rows are filtered by the row rules
+        QCOMPARE(rows.size(), 19); // hidden and deleted rows are filtered by the row rules
         QCOMPARE(
             rows.first().toObject().value("name").toObject().value("np").toString(), QStringLiteral("लोक सेवा आयोग"));
         QVERIFY(rows.first().toObject().contains("image_path"));
@@ -175,11 +175,11 @@ private Q_SLOTS:
         ServiceClient c(m_service);
         c.setToken(m_service.accessToken(id, QStringLiteral("leaver@korvana.local")));
         const QString proof = QStringLiteral("/storage/v1/object/payment/screenshots/%1_pmt_1.jpg").arg(id);
-        QCOMPARE(c.post(proof, "jpeg bytes", { { "Content-Type", "image/jpeg" } }).status, 200);
+        QCOMPARE(c.post(proof, "\xFF\xD8\xFF jpeg bytes", { { "Content-Type", "image/jpeg" } }).status, 200);
         const QString file = m_service.dataDir() + QStringLiteral("/storage/payment/screenshots/%1_pmt_1.jpg").arg(id);
         QVERIFY(QFileInfo::exists(file));
         // Only the owner (or an admin) reads a proof.
-        QCOMPARE(c.get(proof).body, QByteArray("jpeg bytes"));
+        QCOMPARE(c.get(proof).body, QByteArray("\xFF\xD8\xFF jpeg bytes"));
         ServiceClient other(m_service);
         other.setToken(m_service.accessToken(LocalService::studentId(), LocalService::studentEmail()));
         QCOMPARE(other.get(proof).status, 404);

@@ -307,7 +307,7 @@ private Q_SLOTS:
                 "Bearer "
                     + m_service.accessToken(LocalService::studentId(), LocalService::studentEmail()).toStdString() },
             { "Content-Type", "image/jpeg" } };
-        auto r = http.request("POST", path.toStdString(), "proof", headers);
+        auto r = http.request("POST", path.toStdString(), "\xFF\xD8\xFF proof", headers);
         QVERIFY2(r.status == status, r.body.c_str());
         // Reads are confined the same way, and private proofs are not public.
         const QString read = QString(path).replace(QStringLiteral("/object/"), QStringLiteral("/object/public/"));
