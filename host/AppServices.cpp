@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "AppVisibility.h"
 #include "AuthProvider.h"
+#include "CourseServices.h"
 #include "CompositionRoot.h"
 #include "DesktopOAuthCallback.h"
 #include "DesktopUpdater.h"
@@ -13,6 +14,7 @@
 #include "HostUpdater.h"
 #include "LocalStore.h"
 #include "NetworkStatus.h"
+#include "ProfileOperations.h"
 #include "QueryClient.h"
 #include "SecretStore.h"
 #include "SupabaseClient.h"
@@ -68,6 +70,12 @@ AppServices::AppServices(const Options &options)
     if (m_session->hasSession())
         preferences.setActiveUser(m_session->userId());
     m_frame = std::make_unique<frame::FrameRoot>(frame::appKeyValueStore());
+
+    // Course detail and enrollment answers belong to the signed-in user.
+    courses::connectCoursesToSession(*m_session, courses::useCourseStore(), courses::useEnrollmentStatusCache());
+    // Each sign-in records this device; a failure is logged and goes no further.
+    QObject::connect(m_session.get(), &AuthProvider::signedInDevice, m_session.get(),
+        [] { [[maybe_unused]] auto task = account::logUserDevice(); });
 
     home::mountTracking(*m_session);
 

@@ -6,6 +6,7 @@
 #include "AppServices.h"
 #include "AuthProvider.h"
 #include "CompositionRoot.h"
+#include "CourseServices.h"
 #include "FrameServices.h"
 #include "LocalStore.h"
 #include "QueryClient.h"
@@ -107,6 +108,14 @@ private slots:
         // The stores read and write through the root's local store.
         QVERIFY(frame::useSelectedLanguage().setLanguageOnClient(QStringLiteral("en")));
         QCOMPARE(root.localStore().getString(QStringLiteral("local")), QStringLiteral("en"));
+
+        // What the course stores hold belongs to the session's user.
+        emit root.session().activeUserChanged(QStringLiteral("user-a"));
+        QCOMPARE(courses::useCourseStore().userId(), QStringLiteral("user-a"));
+        QCOMPARE(courses::useEnrollmentStatusCache().userId(), QStringLiteral("user-a"));
+        emit root.session().activeUserCleared();
+        QVERIFY(courses::useCourseStore().userId().isEmpty());
+        QVERIFY(courses::useEnrollmentStatusCache().userId().isEmpty());
     }
 
     void wrongOrdersStopTheProgram_data()

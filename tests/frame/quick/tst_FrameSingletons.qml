@@ -1,8 +1,10 @@
 import QtQuick
 import QtTest
 import Korvana.Frame
+import Korvana.Style
 
-// Visible texts follow a language switch at once, and the theme singleton follows the stored choice.
+// Visible texts follow a language switch at once, and the kit's palette follows the stored theme choice
+// through the same binding the application root makes.
 Item {
     id: root
 
@@ -45,8 +47,14 @@ Item {
 
             width: 10
             height: 10
-            color: Theme.background
+            color: Tokens.background
         }
+    }
+
+    Binding {
+        target: Tokens
+        property: "dark"
+        value: ThemeStore.dark
     }
 
     TestCase {
@@ -71,12 +79,12 @@ Item {
 
         function test_themeFollowsTheChoice() {
             verify(ThemeStore.setSelectedThemeOnClient("dark"));
-            verify(Theme.dark);
+            verify(ThemeStore.dark && Tokens.dark);
             const darkColour = "" + swatch.color;
             verify(ThemeStore.setSelectedThemeOnClient("light"));
-            verify(!Theme.dark);
+            verify(!ThemeStore.dark && !Tokens.dark);
             verify(!Qt.colorEqual(swatch.color, darkColour));
-            verify(Qt.colorEqual(swatch.color, "#f7f8fa"));
+            verify(Qt.colorEqual(swatch.color, "#f5f6f9"));
         }
 
         function test_datesAndReader() {
