@@ -19,16 +19,27 @@ using namespace korvana::test;
 class TestNewcomerPath : public QObject {
     Q_OBJECT
 
-    // The screen shown: drawn on the kit's light background, with content on it, and unlike the last one.
+    // The screen shown: drawn in the kit's light palette, with content on it, and unlike the last one.
     QImage shot(const QString &display, const QString &name, const QImage &previous = {})
     {
-        QTest::qWait(800); // transitions settle
-        const QImage image = grabDisplay(display);
+        // Transitions settle and a loaded machine may take a while to paint: look again until the screen
+        // has content and differs from the last one, then give it a moment more.
+        QImage image;
+        QDeadlineTimer deadline(10000);
+        do {
+            QTest::qWait(400);
+            image = grabDisplay(display);
+        } while (!deadline.hasExpired()
+            && (image.isNull() || distinctColours(image) <= 12 || (!previous.isNull() && image == previous)));
+        QTest::qWait(400);
+        image = grabDisplay(display);
         const QString path = saveScreenshot(image, name);
         qInfo("screenshot: %s", qPrintable(path));
         [&] {
             QVERIFY2(!image.isNull() && !path.isEmpty(), qPrintable(name));
-            QCOMPARE(image.pixelColor(4, image.height() / 2), QColor(0xf5, 0xf6, 0xf9));
+            // The kit's background, or the sidebar's surface once the main area shows.
+            const QColor edge = image.pixelColor(4, image.height() / 2);
+            QVERIFY2(edge == QColor(0xf5, 0xf6, 0xf9) || edge == QColor(Qt::white), qPrintable(edge.name()));
             QVERIFY2(distinctColours(image) > 12, qPrintable(name + QStringLiteral(" looks blank")));
             if (!previous.isNull())
                 QVERIFY2(image != previous, qPrintable(name + QStringLiteral(" did not change")));
@@ -76,7 +87,7 @@ private slots:
             box.waitForTrace([](const QStringList &t) { return t.contains(QStringLiteral("first-frame")); }, 30000));
 
         // 1. No session: the login screen.
-        QVERIFY2(logHas(box, QStringLiteral("screen: /login"), 20000), qPrintable(box.logText()));
+        QVERIFY2(logHas(box, QStringLiteral("screen: /login"), 20000), qPrintable(box.logText().right(900)));
         QImage last = shot(x.display(), QStringLiteral("newcomer-1-login"));
         const uint32_t window = findWindow(x.display(), QStringLiteral("Korvana"));
         QVERIFY(window);
@@ -107,7 +118,7 @@ private slots:
         reply->deleteLater();
 
         // 3. Onboarding, step 1: name, phone, date of birth, gender; then "Next".
-        QVERIFY2(logHas(box, QStringLiteral("screen: /onboarding"), 20000), qPrintable(box.logText()));
+        QVERIFY2(logHas(box, QStringLiteral("screen: /onboarding"), 20000), qPrintable(box.logText().right(900)));
         last = shot(x.display(), QStringLiteral("newcomer-3-onboarding-step1"), last);
         if (QTest::currentTestFailed())
             return;
@@ -139,7 +150,7 @@ private slots:
         QVERIFY(keys.press(XKeys::Return));
 
         // 5. Interests: the first tile, then Enter continues.
-        QVERIFY2(logHas(box, QStringLiteral("screen: /soft-gate"), 20000), qPrintable(box.logText()));
+        QVERIFY2(logHas(box, QStringLiteral("screen: /soft-gate"), 20000), qPrintable(box.logText().right(900)));
         QTest::qWait(1500); // the categories arrive
         last = shot(x.display(), QStringLiteral("newcomer-7-interests"), last);
         if (QTest::currentTestFailed())
@@ -152,7 +163,7 @@ private slots:
         QVERIFY(keys.press(XKeys::Return));
 
         // 6. The main area with the sidebar. The profile and the interests are on the service.
-        QVERIFY2(logHas(box, QStringLiteral("screen: /\n"), 20000), qPrintable(box.logText()));
+        QVERIFY2(logHas(box, QStringLiteral("screen: /\n"), 20000), qPrintable(box.logText().right(900)));
         shot(x.display(), QStringLiteral("newcomer-9-main-area"), last);
         if (QTest::currentTestFailed())
             return;

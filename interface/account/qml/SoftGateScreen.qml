@@ -106,9 +106,10 @@ Rectangle {
                                     Accessible.checked: position > 0
                                     Accessible.name: modelData.name
                                     onClicked: picker.toggle(modelData.id)
-                                    // Enter continues, from any tile.
-                                    Keys.onReturnPressed: screen.continueIfChosen()
-                                    Keys.onEnterPressed: screen.continueIfChosen()
+                                    // Enter continues, from any tile (the kit's delegates take Enter as a click; Space still toggles).
+                                    function activateByKey() {
+                                        screen.continueIfChosen();
+                                    }
 
                                     background: Rectangle {
                                         radius: Tokens.radiusLarge
