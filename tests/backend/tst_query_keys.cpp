@@ -1,5 +1,6 @@
 // Every query operation of the client keeps every parameter of its request in its cache key.
 #include "AuthProvider.h"
+#include "ContentQueries.h"
 #include "CourseQueries.h"
 #include "ProfileOperations.h"
 #include "VideoPlacements.h"
@@ -87,6 +88,29 @@ private slots:
             courses::appVideoPlacementsQuery({ QStringLiteral("study_guide") }, QStringLiteral("12")));
         audit.add(QStringLiteral("appVideoPlacementsQuery"),
             courses::appVideoPlacementsQuery(banner, QStringLiteral("12"), QStringLiteral("help_videos")));
+
+        // Course content.
+        namespace content = courses::content;
+        for (const char *id : { "101", "102" }) {
+            const QString lesson = QString::fromLatin1(id);
+            audit.add(QStringLiteral("lessonResourcesQuery"), content::lessonResourcesQuery(lesson));
+            audit.add(QStringLiteral("siblingNotesQuery"), content::siblingNotesQuery(lesson));
+            audit.add(QStringLiteral("noteHtmlQuery"), content::noteHtmlQuery(lesson));
+            audit.add(QStringLiteral("subjectiveQuestionByIdQuery"), content::subjectiveQuestionByIdQuery(lesson));
+            audit.add(QStringLiteral("subjectiveCountsQuery"), content::subjectiveCountsQuery(lesson));
+            audit.add(QStringLiteral("pastPapersQuery"), content::pastPapersQuery(lesson));
+            audit.add(QStringLiteral("pastQuestionCountsQuery"), content::pastQuestionCountsQuery(lesson));
+            audit.add(QStringLiteral("pastQuestionNotesQuery"), content::pastQuestionNotesQuery(lesson));
+        }
+        for (const auto &[course, lesson] : { std::pair { "1", "101" }, { "1", "102" }, { "2", "101" } }) {
+            audit.add(QStringLiteral("subjectiveQuestionsQuery"),
+                content::subjectiveQuestionsQuery(QString::fromLatin1(course), QString::fromLatin1(lesson)));
+            audit.add(QStringLiteral("subjectiveQuestionsByPaperQuery"),
+                content::subjectiveQuestionsByPaperQuery(QString::fromLatin1(course), QString::fromLatin1(lesson)));
+        }
+        audit.add(
+            QStringLiteral("subjectiveReadingProgressQuery"), content::subjectiveReadingProgressQuery({ "1", "2" }));
+        audit.add(QStringLiteral("subjectiveReadingProgressQuery"), content::subjectiveReadingProgressQuery({ "3" }));
 
         QString failure;
         QVERIFY2(audit.run(&failure), qPrintable(failure));
