@@ -3,6 +3,7 @@
 #include "BackendError.h"
 #include "CourseRecords.h"
 #include "Log.h"
+#include "PaymentQueries.h"
 #include "SupabaseClient.h"
 
 #include <QJsonArray>
@@ -106,8 +107,9 @@ QCoro::Task<QJsonObject> CourseStore::fetchFromBackend(QString courseId)
     else
         tierRows = t.data.toArray();
     const bool isComingSoon = !c.error && c.data.toObject().value(QLatin1String("is_coming_soon")).toBool(false);
-    // The promotion context of the tiers comes with the payments feature; until then prices show undiscounted.
-    co_return courseDetail(h.data, tierRows, QJsonValue(QJsonValue::Null), isComingSoon);
+    const QJsonValue context
+        = tierRows.isEmpty() ? QJsonValue(QJsonValue::Null) : co_await fetchCoursePromotionContext(tierRows);
+    co_return courseDetail(h.data, tierRows, context, isComingSoon);
 }
 
 CourseStore::CourseStore(QObject *parent, Fetcher fetcher)
