@@ -364,18 +364,8 @@ QJsonObject promotionFlags(
     const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
 {
     QJsonObject flags = allFalse(courseIds);
-    QJsonArray activeTiers;
-    for (const QJsonValue &tv : tiers) {
-        if (tv.toObject().value(QLatin1String("is_active")).toBool(false))
-            activeTiers.append(tv);
-    }
-    const QHash<QString, QJsonObject> best
-        = mapBestTierDiscountRows(activeTiers, filterValidPromotionRows(discountRows, now));
-    for (const QJsonValue &tv : activeTiers) {
-        const QJsonObject tier = tv.toObject();
-        if (best.contains(idText(tier.value(QLatin1String("id")))))
-            flags.insert(idText(tier.value(QLatin1String("course_id"))), true);
-    }
+    for (const QString &course : coursesWithLiveOffers(tiers, discountRows, now))
+        flags.insert(course, true);
     return flags;
 }
 

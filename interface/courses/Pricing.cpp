@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvana::courses {
 
@@ -57,8 +58,18 @@ QString shortestText(double v)
 
 std::optional<qint64> decimalUnits(const QJsonValue &value, int scale)
 {
-    if (value.isDouble())
-        return parseDecimal(shortestText(value.toDouble()), scale);
+    if (value.isDouble()) {
+        // Most amounts have no more decimals than kept: exact without going through text.
+        static constexpr double kScales[] = { 1, 10, 100, 1000, 10000 };
+        const double v = value.toDouble();
+        const double scaled = v * kScales[scale];
+        if (std::abs(scaled) < 1e15) {
+            const double rounded = std::nearbyint(scaled);
+            if (std::abs(scaled - rounded) < 1e-7 * std::max(1.0, std::abs(scaled)) && rounded / kScales[scale] == v)
+                return qint64(rounded);
+        }
+        return parseDecimal(shortestText(v), scale);
+    }
     if (value.isString())
         return parseDecimal(value.toString(), scale);
     return std::nullopt;
@@ -94,6 +105,75 @@ QString grouped(Money amount, int first, int rest)
     else if (cents != 0)
         text += QLatin1Char('.') + QString::number(cents / 10);
     return p < 0 ? QLatin1Char('-') + text : text;
+}
+
+int digits(const QChar *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = p[i].unicode() - '0';
+        if (d < 0 || d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+// Milliseconds since the epoch of a service timestamp. The service's own forms ("2026-03-05T10:00:00Z",
+// "…+00:00", "2026-03-05 10:00:00.123+00") are read directly, being read for every discount row of a
+// page; anything else goes through the general reader.
+std::optional<qint64> timestampMs(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    if (n >= 20 && p[4] == QLatin1Char('-') && p[7] == QLatin1Char('-')
+        && (p[10] == QLatin1Char('T') || p[10] == QLatin1Char(' ')) && p[13] == QLatin1Char(':')
+        && p[16] == QLatin1Char(':')) {
+        const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+        const int h = digits(p + 11, 2), mi = digits(p + 14, 2), sec = digits(p + 17, 2);
+        qsizetype i = 19;
+        int ms = 0;
+        if (i < n && p[i] == QLatin1Char('.')) {
+            int scale = 100;
+            for (++i; i < n && p[i].isDigit(); ++i) {
+                ms += (p[i].unicode() - '0') * scale;
+                scale /= 10;
+            }
+        }
+        int offsetMin = 0;
+        bool zone = false;
+        if (i < n && p[i] == QLatin1Char('Z') && i + 1 == n) {
+            zone = true;
+        } else if (i < n && (p[i] == QLatin1Char('+') || p[i] == QLatin1Char('-'))) {
+            const int sign = p[i] == QLatin1Char('-') ? -1 : 1;
+            const qsizetype rest = n - i - 1;
+            const int oh = rest >= 2 ? digits(p + i + 1, 2) : -1;
+            int om = 0;
+            if (rest == 5 && p[i + 3] == QLatin1Char(':'))
+                om = digits(p + i + 4, 2);
+            else if (rest == 4)
+                om = digits(p + i + 3, 2);
+            else if (rest != 2)
+                om = -1;
+            if (oh >= 0 && om >= 0) {
+                zone = true;
+                offsetMin = sign * (oh * 60 + om);
+            }
+        }
+        if (zone && y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60
+            && sec >= 0 && sec < 61) {
+            const QDate date(y, mo, d);
+            if (date.isValid()) {
+                const qint64 days = date.toJulianDay() - 2440588; // 1970-01-01
+                return ((days * 24 + h) * 60 + mi - offsetMin) * 60'000LL + sec * 1000LL + ms;
+            }
+        }
+    }
+    const auto dt = parseTimestamp(value);
+    return dt ? std::optional<qint64>(dt->toMSecsSinceEpoch()) : std::nullopt;
 }
 
 QString idKey(const QJsonValue &id)
@@ -183,76 +263,240 @@ double applyPromotionDiscount(double price, const QJsonObject &row)
     return applyPromotionDiscount(Money::fromDouble(price), row).toDouble();
 }
 
+namespace {
+
+// A promotion's liveness fields, read once.
+struct PromotionView {
+    bool exists = false;
+    bool active = false;
+    std::optional<qint64> startMs;
+    std::optional<qint64> endMs;
+    std::optional<double> maxUses;
+    double usesCount = 0;
+
+    explicit PromotionView(const QJsonObject &p)
+    {
+        exists = !p.isEmpty();
+        QJsonValue start, end;
+        // One pass over the keys: looking each up by name costs a search per key.
+        for (auto it = p.constBegin(); it != p.constEnd(); ++it) {
+            const QString key = it.key();
+            if (key == QLatin1String("is_active"))
+                active = it.value().toBool(false);
+            else if (key == QLatin1String("start_at"))
+                start = it.value();
+            else if (key == QLatin1String("end_at"))
+                end = it.value();
+            else if (key == QLatin1String("max_uses") && it.value().isDouble())
+                maxUses = it.value().toDouble();
+            else if (key == QLatin1String("uses_count"))
+                usesCount = it.value().toDouble();
+        }
+        if (active) {
+            startMs = timestampMs(start);
+            endMs = timestampMs(end);
+        }
+    }
+    bool liveAt(qint64 at) const
+    {
+        return exists && active && startMs && endMs && *startMs <= at && at <= *endMs
+            && !(maxUses && usesCount >= *maxUses);
+    }
+};
+
+// A discount row read once: what choosing the best row of a tier needs.
+struct RowView {
+    QJsonObject row;
+    QJsonObject promotion;
+    QString tierId;
+    DiscountRule rule;
+    std::optional<qint64> endMs;
+};
+
+// The live rows among `rows` at `at`, in row order.
+QList<RowView> liveRowViews(const QJsonArray &rows, qint64 at)
+{
+    QList<RowView> out;
+    out.reserve(rows.size());
+    for (const QJsonValue &v : rows) {
+        RowView r;
+        r.row = v.toObject();
+        r.promotion = embeddedObject(r.row.value(QLatin1String("promotions")));
+        const PromotionView p(r.promotion);
+        if (!p.liveAt(at))
+            continue;
+        r.tierId = idKey(r.row.value(QLatin1String("course_pricing_tier_id")));
+        r.rule = DiscountRule::fromRow(r.row);
+        r.endMs = p.endMs;
+        out.append(std::move(r));
+    }
+    return out;
+}
+
+// Rows taken as live (already filtered by the caller).
+QList<RowView> rowViews(const QJsonArray &rows)
+{
+    QList<RowView> out;
+    out.reserve(rows.size());
+    for (const QJsonValue &v : rows) {
+        RowView r;
+        r.row = v.toObject();
+        r.promotion = embeddedObject(r.row.value(QLatin1String("promotions")));
+        r.tierId = idKey(r.row.value(QLatin1String("course_pricing_tier_id")));
+        r.rule = DiscountRule::fromRow(r.row);
+        r.endMs = timestampMs(r.promotion.value(QLatin1String("end_at")));
+        out.append(std::move(r));
+    }
+    return out;
+}
+
+struct TierView {
+    QJsonObject tier;
+    QString id;
+    QString courseId;
+    Money price;
+};
+
+QList<TierView> tierViews(const QJsonArray &tiers, bool activeOnly)
+{
+    QList<TierView> out;
+    out.reserve(tiers.size());
+    for (const QJsonValue &v : tiers) {
+        TierView t;
+        t.tier = v.toObject();
+        if (activeOnly && !t.tier.value(QLatin1String("is_active")).toBool(false))
+            continue;
+        t.id = idKey(t.tier.value(QLatin1String("id")));
+        if (t.id.isEmpty())
+            continue;
+        t.courseId = idKey(t.tier.value(QLatin1String("course_id")));
+        t.price = tierPrice(t.tier);
+        out.append(std::move(t));
+    }
+    return out;
+}
+
+// Tier id → index of its best row in `live`: the lowest price, the earlier among equals; only when that
+// row has its promotion and saves more than nothing.
+QHash<QString, qsizetype> bestRows(const QList<TierView> &tiers, const QList<RowView> &live)
+{
+    QHash<QString, QList<qsizetype>> byTier;
+    for (qsizetype i = 0; i < live.size(); ++i)
+        byTier[live.at(i).tierId].append(i);
+    QHash<QString, qsizetype> out;
+    for (const TierView &t : tiers) {
+        const auto it = byTier.constFind(t.id);
+        if (it == byTier.constEnd())
+            continue;
+        qsizetype best = -1;
+        Money bestPrice;
+        for (qsizetype i : *it) {
+            const Money discounted = applyPromotionDiscount(t.price, live.at(i).rule);
+            if (best < 0 || discounted < bestPrice) {
+                best = i;
+                bestPrice = discounted;
+            }
+        }
+        if (best < 0 || live.at(best).promotion.isEmpty() || (t.price - bestPrice).paisa() <= 0)
+            continue;
+        out.insert(t.id, best);
+    }
+    return out;
+}
+
+qsizetype soonestEnding(const QList<RowView> &live)
+{
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < live.size(); ++i) {
+        const RowView &r = live.at(i);
+        if (r.promotion.isEmpty() || !r.endMs)
+            continue;
+        if (best < 0 || *r.endMs < *live.at(best).endMs)
+            best = i;
+    }
+    return best;
+}
+
+TierPromotion resolved(const TierView &t, const RowView &r)
+{
+    TierPromotion out;
+    out.tierDiscountId = r.row.value(QLatin1String("id"));
+    out.promotionId = r.row.value(QLatin1String("promotion_id"));
+    if (out.promotionId.isUndefined() || out.promotionId.isNull())
+        out.promotionId = r.promotion.value(QLatin1String("id"));
+    out.discountType = r.row.value(QLatin1String("discount_type")).toString();
+    out.discountValue = r.row.value(QLatin1String("discount_value"));
+    out.basePrice = t.price;
+    out.finalPrice = applyPromotionDiscount(t.price, r.rule);
+    out.savingsAmount = out.basePrice - out.finalPrice;
+    const QJsonValue title = r.promotion.value(QLatin1String("title"));
+    out.promotionTitle = title.isObject() ? title : QJsonValue(QJsonObject());
+    out.endAt = r.promotion.value(QLatin1String("end_at")).toString();
+    return out;
+}
+
+QJsonValue contextOf(const QList<TierView> &tiers, const QList<RowView> &live)
+{
+    if (live.isEmpty())
+        return QJsonValue::Null;
+    const QHash<QString, qsizetype> best = bestRows(tiers, live);
+    if (best.isEmpty())
+        return QJsonValue::Null;
+    const qsizetype bannerIndex = soonestEnding(live);
+    if (bannerIndex < 0)
+        return QJsonValue::Null;
+    const QJsonObject banner = live.at(bannerIndex).promotion;
+    QJsonObject byTierId;
+    for (const TierView &t : tiers) {
+        const auto it = best.constFind(t.id);
+        if (it != best.constEnd())
+            byTierId.insert(t.id, resolved(t, live.at(*it)).toJson());
+    }
+    const QString imagePath = banner.value(QLatin1String("image_path")).toString();
+    return QJsonObject {
+        { QStringLiteral("banner"),
+            QJsonObject {
+                { QStringLiteral("id"), banner.value(QLatin1String("id")) },
+                { QStringLiteral("title"), banner.value(QLatin1String("title")) },
+                { QStringLiteral("description"), banner.value(QLatin1String("description")) },
+                { QStringLiteral("imageUrl"),
+                    imagePath.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(getPublicImageUrl(imagePath)) },
+                { QStringLiteral("endAt"), banner.value(QLatin1String("end_at")) },
+            } },
+        { QStringLiteral("byTierId"), byTierId },
+    };
+}
+
+} // namespace
+
 bool isPromotionRowActive(const QJsonObject &p, const QDateTime &now)
 {
-    if (p.isEmpty() || !p.value(QLatin1String("is_active")).toBool(false))
-        return false;
-    const auto start = parseTimestamp(p.value(QLatin1String("start_at")));
-    const auto end = parseTimestamp(p.value(QLatin1String("end_at")));
-    if (!start || !end || *start > now || now > *end)
-        return false;
-    const QJsonValue max = p.value(QLatin1String("max_uses"));
-    if (max.isDouble() && p.value(QLatin1String("uses_count")).toDouble() >= max.toDouble())
-        return false;
-    return true;
+    return PromotionView(p).liveAt(now.toMSecsSinceEpoch());
 }
 
 QJsonArray filterValidPromotionRows(const QJsonArray &rows, const QDateTime &now)
 {
     QJsonArray out;
-    for (const QJsonValue &v : rows) {
-        const QJsonObject promo = embeddedObject(v.toObject().value(QLatin1String("promotions")));
-        if (isPromotionRowActive(promo, now))
-            out.append(v);
-    }
+    for (const RowView &r : liveRowViews(rows, now.toMSecsSinceEpoch()))
+        out.append(r.row);
     return out;
 }
 
 QHash<QString, QJsonObject> mapBestTierDiscountRows(const QJsonArray &tiers, const QJsonArray &liveRows)
 {
+    const QList<RowView> live = rowViews(liveRows);
     QHash<QString, QJsonObject> out;
-    for (const QJsonValue &tv : tiers) {
-        const QJsonObject tier = tv.toObject();
-        const QString tierId = idKey(tier.value(QLatin1String("id")));
-        if (tierId.isEmpty())
-            continue;
-        const Money price = tierPrice(tier);
-        std::optional<QJsonObject> best;
-        Money bestPrice;
-        for (const QJsonValue &rv : liveRows) {
-            const QJsonObject row = rv.toObject();
-            if (idKey(row.value(QLatin1String("course_pricing_tier_id"))) != tierId)
-                continue;
-            const Money discounted = applyPromotionDiscount(price, row);
-            if (!best || discounted < bestPrice) {
-                best = row;
-                bestPrice = discounted;
-            }
-        }
-        if (!best || embeddedObject(best->value(QLatin1String("promotions"))).isEmpty())
-            continue;
-        if ((price - bestPrice).paisa() <= 0)
-            continue;
-        out.insert(tierId, *best);
-    }
+    const QHash<QString, qsizetype> best = bestRows(tierViews(tiers, false), live);
+    for (auto it = best.constBegin(); it != best.constEnd(); ++it)
+        out.insert(it.key(), live.at(it.value()).row);
     return out;
 }
 
 QJsonObject selectSoonestEndingBannerPromotion(const QJsonArray &liveRows)
 {
-    QJsonObject best;
-    std::optional<QDateTime> bestEnd;
-    for (const QJsonValue &rv : liveRows) {
-        const QJsonObject promo = embeddedObject(rv.toObject().value(QLatin1String("promotions")));
-        const auto end = parseTimestamp(promo.value(QLatin1String("end_at")));
-        if (promo.isEmpty() || !end)
-            continue;
-        if (!bestEnd || *end < *bestEnd) {
-            best = promo;
-            bestEnd = end;
-        }
-    }
-    return best;
+    const QList<RowView> live = rowViews(liveRows);
+    const qsizetype i = soonestEnding(live);
+    return i < 0 ? QJsonObject() : live.at(i).promotion;
 }
 
 QJsonObject TierPromotion::toJson() const
@@ -289,60 +533,54 @@ QHash<QString, TierPromotion> buildResolvedTierPromotions(
     const QJsonArray &tiers, const QHash<QString, QJsonObject> &bestRows)
 {
     QHash<QString, TierPromotion> out;
-    for (const QJsonValue &tv : tiers) {
-        const QJsonObject tier = tv.toObject();
-        const QString tierId = idKey(tier.value(QLatin1String("id")));
-        const auto it = bestRows.constFind(tierId);
+    for (const TierView &t : tierViews(tiers, false)) {
+        const auto it = bestRows.constFind(t.id);
         if (it == bestRows.constEnd())
             continue;
-        const QJsonObject &row = *it;
-        const QJsonObject promo = embeddedObject(row.value(QLatin1String("promotions")));
-        TierPromotion t;
-        t.tierDiscountId = row.value(QLatin1String("id"));
-        t.promotionId = row.value(QLatin1String("promotion_id"));
-        if (t.promotionId.isUndefined() || t.promotionId.isNull())
-            t.promotionId = promo.value(QLatin1String("id"));
-        t.discountType = row.value(QLatin1String("discount_type")).toString();
-        t.discountValue = row.value(QLatin1String("discount_value"));
-        t.basePrice = tierPrice(tier);
-        t.finalPrice = applyPromotionDiscount(t.basePrice, row);
-        t.savingsAmount = t.basePrice - t.finalPrice;
-        const QJsonValue title = promo.value(QLatin1String("title"));
-        t.promotionTitle = title.isObject() ? title : QJsonValue(QJsonObject());
-        t.endAt = promo.value(QLatin1String("end_at")).toString();
-        out.insert(tierId, t);
+        const QList<RowView> one = rowViews(QJsonArray { *it });
+        out.insert(t.id, resolved(t, one.first()));
     }
     return out;
 }
 
 QJsonValue promotionContextFrom(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
 {
-    const QJsonArray live = filterValidPromotionRows(discountRows, now);
-    if (live.isEmpty())
-        return QJsonValue::Null;
-    const QHash<QString, QJsonObject> best = mapBestTierDiscountRows(tiers, live);
-    if (best.isEmpty())
-        return QJsonValue::Null;
-    const QJsonObject banner = selectSoonestEndingBannerPromotion(live);
-    if (banner.isEmpty())
-        return QJsonValue::Null;
-    QJsonObject byTierId;
-    const auto resolved = buildResolvedTierPromotions(tiers, best);
-    for (auto it = resolved.constBegin(); it != resolved.constEnd(); ++it)
-        byTierId.insert(it.key(), it->toJson());
-    const QString imagePath = banner.value(QLatin1String("image_path")).toString();
-    return QJsonObject {
-        { QStringLiteral("banner"),
-            QJsonObject {
-                { QStringLiteral("id"), banner.value(QLatin1String("id")) },
-                { QStringLiteral("title"), banner.value(QLatin1String("title")) },
-                { QStringLiteral("description"), banner.value(QLatin1String("description")) },
-                { QStringLiteral("imageUrl"),
-                    imagePath.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(getPublicImageUrl(imagePath)) },
-                { QStringLiteral("endAt"), banner.value(QLatin1String("end_at")) },
-            } },
-        { QStringLiteral("byTierId"), byTierId },
-    };
+    return contextOf(tierViews(tiers, false), liveRowViews(discountRows, now.toMSecsSinceEpoch()));
+}
+
+QHash<QString, QJsonValue> promotionContextsByCourse(
+    const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+{
+    const QList<TierView> allTiers = tierViews(tiers, false);
+    const QList<RowView> live = liveRowViews(discountRows, now.toMSecsSinceEpoch());
+    QHash<QString, QString> courseOfTier;
+    QHash<QString, QList<TierView>> tiersByCourse;
+    for (const TierView &t : allTiers) {
+        courseOfTier.insert(t.id, t.courseId);
+        tiersByCourse[t.courseId].append(t);
+    }
+    QHash<QString, QList<RowView>> liveByCourse;
+    for (const RowView &r : live)
+        liveByCourse[courseOfTier.value(r.tierId)].append(r);
+    QHash<QString, QJsonValue> out;
+    for (auto it = tiersByCourse.constBegin(); it != tiersByCourse.constEnd(); ++it) {
+        const QJsonValue context = contextOf(*it, liveByCourse.value(it.key()));
+        if (!context.isNull())
+            out.insert(it.key(), context);
+    }
+    return out;
+}
+
+QSet<QString> coursesWithLiveOffers(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+{
+    const QList<TierView> active = tierViews(tiers, true);
+    const QHash<QString, qsizetype> best = bestRows(active, liveRowViews(discountRows, now.toMSecsSinceEpoch()));
+    QSet<QString> out;
+    for (const TierView &t : active) {
+        if (best.contains(t.id))
+            out.insert(t.courseId);
+    }
+    return out;
 }
 
 std::optional<TierPromotion> resolveBestPromoForCourse(const QJsonObject &byTierId, const QJsonValue &defaultTierId)

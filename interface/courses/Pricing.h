@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -95,6 +96,13 @@ QHash<QString, TierPromotion> buildResolvedTierPromotions(
 // `PromotionContext` of a course as JSON ({banner, byTierId}), or null without a live promotion: steps
 // 2–5 of `fetchCoursePromotionContext` over the rows read.
 QJsonValue promotionContextFrom(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
+// The contexts of many courses from one read of their tiers and discount rows (a page of the
+// catalogue or of the home feed): course id → context, for the courses with a live offer.
+QHash<QString, QJsonValue> promotionContextsByCourse(
+    const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
+// The courses (ids as text) with an active tier whose best live row saves something: the catalogue's
+// offer flags.
+QSet<QString> coursesWithLiveOffers(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
 // `resolveBestPromoForCourse`: the default tier's entry, else the largest saving, else none.
 std::optional<TierPromotion> resolveBestPromoForCourse(const QJsonObject &byTierId, const QJsonValue &defaultTierId);
 // The tier promotion of one tier in a context (JSON) or none.
