@@ -28,6 +28,10 @@ Item {
             return "qrc:/qt/qml/Korvana/Account/OnboardingScreen.qml";
         case "/soft-gate":
             return "qrc:/qt/qml/Korvana/Account/SoftGateScreen.qml";
+        case "/mcq":
+            return "qrc:/qt/qml/Korvana/Practice/QuizSetupScreen.qml";
+        case "/mcq/session":
+            return "qrc:/qt/qml/Korvana/Practice/McqSessionScreen.qml";
         default:
             return "";
         }
