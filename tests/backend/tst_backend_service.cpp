@@ -316,7 +316,8 @@ private slots:
         const AuthSession s = signIn(m_h.service.adminEmail(), m_h.service.adminPassword());
         QVERIFY(!s.isNull());
         QStringList events;
-        connect(&m_h.client->auth(), &AuthClient::authStateChange, this,
+        QObject listening; // ends the connection with this function: later tests sign out too
+        connect(&m_h.client->auth(), &AuthClient::authStateChange, &listening,
             [&](const QString &e, const AuthSession &) { events << e; });
         int refreshes = 0;
         auto conn = connect(&http(), &HttpTransport::requestSent, this,

@@ -1,5 +1,6 @@
 // Access rules, the enrollment status cache, the course store's generations, the subscription summary,
 // course query shapes and video placement rules.
+#include "SignalAwait.h"
 #include "AccessRules.h"
 #include "Clock.h"
 #include "CourseQueries.h"
@@ -33,7 +34,7 @@ struct Pending : QObject {
     bool fail = false;
     QCoro::Task<bool> wait()
     {
-        co_await qCoro(this, &QObject::objectNameChanged);
+        co_await signalOf(this, &QObject::objectNameChanged);
         if (fail)
             throw BackendError(QStringLiteral("boom"));
         co_return answer;

@@ -1,4 +1,5 @@
 // The screen map, router, sidebar rules, start-up gates and the auth guard, driven without QML.
+#include "SignalAwait.h"
 #include "Clock.h"
 #include "ErrorReporter.h"
 #include "Gates.h"
@@ -46,7 +47,7 @@ public:
 
 // A start-up step that ends only when told to.
 struct Step {
-    QCoro::Task<void> wait(QObject *trigger) { co_await qCoro(trigger, &QObject::objectNameChanged); }
+    QCoro::Task<void> wait(QObject *trigger) { co_await signalOf(trigger, &QObject::objectNameChanged); }
 };
 
 } // namespace

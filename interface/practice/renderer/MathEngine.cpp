@@ -51,7 +51,13 @@ MathEngine::MathEngine() = default;
 
 MathEngine::~MathEngine()
 {
-    if (m_thread) {
+    stop();
+}
+
+// Ends the worker thread; the worker, its script engine with it, goes as the thread finishes.
+void MathEngine::stop()
+{
+    if (m_thread && m_thread->isRunning()) {
         m_thread->quit();
         m_thread->wait();
     }
@@ -74,12 +80,11 @@ void MathEngine::start()
             emit ready();
     });
     connect(m_worker, &MathWorker::converted, this, &MathEngine::onConverted);
-    // The engine goes before the application does.
-    if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            m_thread->quit();
-            m_thread->wait();
-        });
+    // The engine goes before the application does, whether or not its event loop ran.
+    if (QCoreApplication::instance()) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MathEngine::stop);
+        qAddPostRoutine([] { instance().stop(); });
+    }
     m_thread->start(QThread::LowPriority);
     QMetaObject::invokeMethod(m_worker, &MathWorker::load, Qt::QueuedConnection);
     // Work asked for before the start is queued behind loading.

@@ -57,6 +57,7 @@ signals:
     void converted(const QString &tex);
 
 private:
+    void stop();
     MathEngine();
     void onConverted(const QString &tex, const QString &svg);
 
