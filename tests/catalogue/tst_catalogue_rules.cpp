@@ -157,6 +157,7 @@ private slots:
     void paging();
     void badgePrecedence_data();
     void badgePrecedence();
+    void cards();
     void plansAndMostPopular();
     void faqsAndMessages();
     void purchaseButton();
@@ -300,6 +301,35 @@ void TstCatalogueRules::badgePrecedence()
     QFETCH(bool, ribbon);
     QCOMPARE(courseStatusBadge(enrolled, soon, free), badge);
     QCOMPARE(showOfferRibbon(free, enrolled, soon, flag), ribbon);
+}
+
+void TstCatalogueRules::cards()
+{
+    const QJsonArray courses {
+        QJsonObject { { "id", 1 }, { "title", QJsonObject { { "en", "Free one" }, { "np", "निःशुल्क" } } },
+            { "sub_title", QJsonObject { { "en", "Sub" } } }, { "is_free", true }, { "image_path", "courses/a.png" } },
+        QJsonObject {
+            { "id", 2 }, { "title", QJsonObject { { "en", "Paid, offer" } } }, { "is_free", false }, { "price", 749 } },
+        QJsonObject {
+            { "id", 3 }, { "title", "Enrolled, announced" }, { "is_free", false }, { "is_coming_soon", true } },
+        QJsonObject { { "id", 4 }, { "title", QJsonObject { { "en", "" }, { "np", "नेपाली मात्र" } } }, { "price", 0 } },
+    };
+    const QJsonArray enrolled { QJsonObject { { "id", 3 } } };
+    const QJsonObject flags { { "1", true }, { "2", true }, { "3", true }, { "4", true } };
+    const QJsonArray cards = catalogueCards(courses, enrolled, flags, "np");
+    QCOMPARE(cards.size(), 4);
+    QCOMPARE(cards.at(0).toObject().value("statusBadge").toString(), "FREE");
+    QCOMPARE(cards.at(0).toObject().value("showOffer").toBool(), false);
+    QCOMPARE(cards.at(0).toObject().value("title").toString(), "निःशुल्क");
+    QCOMPARE(cards.at(0).toObject().value("subtitle").toString(), "Sub");
+    QVERIFY(cards.at(0).toObject().value("imageUrl").toString().endsWith("/kor-vana/courses/a.png"));
+    QCOMPARE(cards.at(1).toObject().value("statusBadge").toString(), "PREMIUM");
+    QCOMPARE(cards.at(1).toObject().value("showOffer").toBool(), true);
+    QCOMPARE(cards.at(2).toObject().value("statusBadge").toString(), "Enrolled");
+    QCOMPARE(cards.at(2).toObject().value("showOffer").toBool(), false);
+    // No is_free column: free by a zero price.
+    QCOMPARE(cards.at(3).toObject().value("statusBadge").toString(), "FREE");
+    QCOMPARE(catalogueCards(courses, {}, flags, "en").at(3).toObject().value("title").toString(), "नेपाली मात्र");
 }
 
 void TstCatalogueRules::plansAndMostPopular()

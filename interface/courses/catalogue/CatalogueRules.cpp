@@ -1,5 +1,9 @@
 #include "CatalogueRules.h"
 
+#include "CourseRecords.h"
+
+#include <QSet>
+
 namespace korvana::courses {
 
 FilterChip activeFilterChip(const CatalogueFilterState &state)
@@ -116,6 +120,52 @@ QString courseStatusBadge(bool enrolled, bool comingSoon, bool free)
 bool showOfferRibbon(bool free, bool enrolled, bool comingSoon, bool promotionFlag)
 {
     return !free && !enrolled && !comingSoon && promotionFlag;
+}
+
+namespace {
+
+QString localized(const QJsonValue &text, const QString &language)
+{
+    if (!text.isObject())
+        return text.toString();
+    const QJsonObject o = text.toObject();
+    for (const QString &key : { language, QStringLiteral("en") }) {
+        const QString v = o.value(key).toString();
+        if (!v.trimmed().isEmpty())
+            return v;
+    }
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        if (!it.value().toString().trimmed().isEmpty())
+            return it.value().toString();
+    }
+    return {};
+}
+
+} // namespace
+
+QJsonArray catalogueCards(
+    const QJsonArray &courses, const QJsonArray &enrolled, const QJsonObject &promotionFlags, const QString &language)
+{
+    QSet<QString> enrolledIds;
+    for (const QJsonValue &e : enrolled)
+        enrolledIds.insert(idText(e.toObject().value(QLatin1String("id"))));
+    QJsonArray out;
+    for (const QJsonValue &v : courses) {
+        const CourseSummary c = CourseSummary::fromJson(v.toObject());
+        const QString id = idText(c.id);
+        const bool isEnrolled = enrolledIds.contains(id);
+        const bool free = c.isFree();
+        out.append(QJsonObject {
+            { QStringLiteral("id"), c.id },
+            { QStringLiteral("title"), localized(c.title, language) },
+            { QStringLiteral("subtitle"), localized(c.sub_title, language) },
+            { QStringLiteral("imageUrl"), c.image_url },
+            { QStringLiteral("statusBadge"), courseStatusBadge(isEnrolled, c.is_coming_soon, free) },
+            { QStringLiteral("showOffer"),
+                showOfferRibbon(free, isEnrolled, c.is_coming_soon, promotionFlags.value(id).toBool(false)) },
+        });
+    }
+    return out;
 }
 
 } // namespace korvana::courses

@@ -53,4 +53,10 @@ QString courseStatusBadge(bool enrolled, bool comingSoon, bool free);
 // promotion.
 bool showOfferRibbon(bool free, bool enrolled, bool comingSoon, bool promotionFlag);
 
+// The grid's cards from the loaded pages (flattened, in order): id, title and subtitle in the language
+// (English, then any non-empty text as fallbacks), imageUrl, statusBadge and showOffer, judged with the
+// enrolled-courses list (rows with an `id`) and the promotion flags (course id → bool).
+QJsonArray catalogueCards(
+    const QJsonArray &courses, const QJsonArray &enrolled, const QJsonObject &promotionFlags, const QString &language);
+
 } // namespace korvana::courses

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Templates as T
+import Korvana.Style
+import Korvana.Components
+
+// A course in a grid (the catalogue, the home feed): picture, status badge, the "OFFER" ribbon, and the
+// title and subtitle on one line each. The texts come decided (CatalogueRules); pressing or Enter
+// activates it. The picture loads off the interface thread.
+T.AbstractButton {
+    id: card
+
+    property string title
+    property string subtitle
+    property url imageUrl
+    property string statusBadge // "Enrolled", "COMING SOON", "FREE" or "PREMIUM"
+    property bool showOffer
+
+    focusPolicy: Qt.StrongFocus
+    implicitWidth: 280
+    implicitHeight: picture.height + details.implicitHeight + 2 * Tokens.space3
+    hoverEnabled: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title + ", " + statusBadge + (showOffer ? ", OFFER" : "")
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    Keys.onSpacePressed: clicked()
+
+    // qmllint disable deferred-property-id
+    background: Rectangle {
+        radius: Tokens.radiusLarge
+        color: card.down ? Tokens.surfaceMuted : Tokens.surface
+        border.width: Tokens.borderWidth
+        border.color: Tokens.border
+
+        FocusRing {
+            visible: card.visualFocus
+            ringRadius: parent.radius
+        }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: picture
+
+            width: parent.width
+            height: Math.round(width * 9 / 16)
+            radius: Tokens.radiusLarge
+            clip: true
+            color: Tokens.surfaceMuted
+
+            Image {
+                anchors.fill: parent
+                source: card.imageUrl
+                asynchronous: true
+                cache: true
+                fillMode: Image.PreserveAspectCrop
+                sourceSize.width: width
+                sourceSize.height: height
+            }
+
+            Badge {
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.margins: Tokens.space2
+                text: card.statusBadge
+                tone: card.statusBadge === "Enrolled" ? "success" : card.statusBadge === "FREE" ? "accent" : card.statusBadge === "COMING SOON" ? "warning" : "neutral"
+            }
+
+            Badge {
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: Tokens.space2
+                visible: card.showOffer
+                text: "OFFER"
+                tone: "danger"
+            }
+        }
+
+        Column {
+            id: details
+
+            anchors.top: picture.bottom
+            anchors.topMargin: Tokens.space3
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: Tokens.space3
+            anchors.rightMargin: Tokens.space3
+            spacing: Tokens.space1
+
+            Text {
+                width: parent.width
+                text: card.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Tokens.textBodyLarge
+                font.weight: Tokens.weightSemiBold
+                color: Tokens.textPrimary
+            }
+            Text {
+                width: parent.width
+                text: card.subtitle
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Tokens.textLabel
+                color: Tokens.textMuted
+            }
+        }
+    }
+}
