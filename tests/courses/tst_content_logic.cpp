@@ -6,6 +6,7 @@
 #include "NoteNavigation.h"
 #include "Notices.h"
 #include "PastPapers.h"
+#include "ScreenRows.h"
 #include "Subjective.h"
 
 #include <QJsonDocument>
@@ -131,6 +132,101 @@ private Q_SLOTS:
         QFETCH(QString, meta);
         QCOMPARE(getHierarchyRenderMode(node), mode);
         QCOMPARE(getMetaString(node), meta);
+    }
+
+    // The course screen's rows: hidden nodes skipped, accordions open their children one level deeper,
+    // cards numbered among their siblings; in past-question mode grouping nodes without any are gone.
+    void hierarchySection()
+    {
+        QJsonArray course = edgeCourse();
+        QStringList got;
+        for (const QVariant &v : hierarchyRows(course, {}, "en", false, {})) {
+            const QVariantMap r = v.toMap();
+            got << QStringLiteral("%1:%2:%3")
+                       .arg(r.value("kind").toString(), r.value("id").toString(), r.value("index").toString());
+        }
+        QCOMPARE(got, (QStringList { "accordion:b:01", "card:u:02", "accordion:outer:04" }));
+        got.clear();
+        for (const QVariant &v : hierarchyRows(course, { "b" }, "en", false, {}))
+            got << v.toMap().value("id").toString() + "@" + v.toMap().value("depth").toString();
+        QCOMPARE(got, (QStringList { "b@0", "c1@1", "c2@1", "c3@1", "u@0", "outer@0" }));
+        const QHash<QString, int> past { { "b", 3 }, { "c2", 3 }, { "outer", 1 } };
+        got.clear();
+        for (const QVariant &v : hierarchyRows(course, { "b" }, "en", true, past))
+            got << v.toMap().value("id").toString() + "/" + v.toMap().value("count").toString();
+        QCOMPARE(got, (QStringList { "b/3", "c2/3", "outer/1" }));
+    }
+
+    void moduleScreenRows()
+    {
+        QJsonObject video = node("VIDEO", "v");
+        video.insert("resource", QJsonObject { { "id", "Lv" }, { "youtube_video_id", "abcdefghijk" } });
+        QJsonObject notesOnly = node("LESSON", "n1");
+        notesOnly.insert("meta", QJsonObject { { "notes_count", 1 } });
+        QJsonObject twoNotes = node("LESSON", "n2");
+        twoNotes.insert("meta", QJsonObject { { "notes_count", 2 }, { "questions_count", 5 } });
+        const QJsonArray top { node("CHAPTER", "m1", { video, notesOnly }),
+            node("CHAPTER", "m2", { node("TOPIC", "t", { twoNotes, node("LESSON", "empty", {}, false) }) }) };
+        const QJsonObject course { { "children", top } };
+        const QJsonObject pastCounts = parse(R"({"stats_per_lesson": {"Ln2": 4}})");
+        const QJsonObject subjective = parse(R"({"stats_per_lesson": {"Lempty": {"total": 2}}})");
+
+        QVariantMap m = moduleScreen(course, "m2", pastCounts, subjective, {}, "en", false, false);
+        QCOMPARE(m.value("number").toString(), QStringLiteral("02"));
+        QCOMPARE(m.value("previous").toMap().value("caption").toString(), QStringLiteral("Previous Chapter"));
+        QVERIFY(m.value("next").toMap().isEmpty());
+        QVERIFY(m.value("showPastBlock").toBool());
+        const QVariantList rows = m.value("rows").toList();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).toMap().value("label").toString(), QStringLiteral("1. Tt"));
+        const QVariantMap two = rows.at(1).toMap();
+        QStringList chips;
+        for (const QVariant &c : two.value("chips").toList())
+            chips << c.toMap().value("label").toString() + "(" + c.toMap().value("count").toString() + ")";
+        QCOMPARE(chips, (QStringList { "Notes(2)", "Quiz(5)", "Old Questions(4)" }));
+        QCOMPARE(two.value("action").toString(), QStringLiteral("sheet"));
+        const QVariantMap locked = rows.at(2).toMap();
+        QVERIFY(locked.value("locked").toBool());
+        QCOMPARE(locked.value("action").toString(), QStringLiteral("subjective"));
+        QCOMPARE(locked.value("chips").toList().at(0).toMap().value("accent").toBool(), false);
+
+        m = moduleScreen(course, "m1", {}, {}, {}, "en", false, true);
+        const QVariantList first = m.value("rows").toList();
+        QCOMPARE(first.at(0).toMap().value("chips").toList().at(0).toMap().value("label").toString(),
+            QStringLiteral("Watch"));
+        QCOMPARE(first.at(0).toMap().value("videoId").toString(), QStringLiteral("abcdefghijk"));
+        QCOMPARE(first.at(1).toMap().value("action").toString(), QStringLiteral("note"));
+        QVERIFY(m.value("footerVisible").toBool());
+
+        // Past-question mode: a lesson without past questions is dimmed, its chip disabled.
+        m = moduleScreen(course, "m2", pastCounts, subjective, {}, "en", true, false);
+        const QVariantMap dim = m.value("rows").toList().at(2).toMap();
+        QVERIFY(dim.value("dimmed").toBool());
+        const QVariantMap open = m.value("rows").toList().at(1).toMap();
+        QCOMPARE(open.value("action").toString(), QStringLiteral("none"));
+        QVERIFY(!open.value("dimmed").toBool());
+
+        QVERIFY(!moduleScreen(course, "gone", {}, {}, {}, "en", false, false).value("found").toBool());
+        // No chips: "Coming Soon", or a placeholder while the written counts load.
+        QJsonObject bare { { "children", QJsonArray { node("CHAPTER", "c", { node("LESSON", "x") }) } } };
+        QVERIFY(moduleScreen(bare, "c", {}, {}, {}, "en", false, false)
+                    .value("rows")
+                    .toList()
+                    .at(0)
+                    .toMap()
+                    .value("comingSoon")
+                    .toBool());
+        QVERIFY(moduleScreen(bare, "c", {}, {}, {}, "en", false, true)
+                    .value("rows")
+                    .toList()
+                    .at(0)
+                    .toMap()
+                    .value("placeholder")
+                    .toBool());
+        // The single-note path needs exactly one kind and exactly one note.
+        QCOMPARE(rowAction(LessonCounts { 2, 0, 0, 0 }, false), QStringLiteral("sheet"));
+        QCOMPARE(rowAction(LessonCounts { 1, 3, 0, 0 }, false), QStringLiteral("sheet"));
+        QCOMPARE(rowAction(LessonCounts { 0, 0, 0, 0 }, false), QStringLiteral("sheet"));
     }
 
     void formatIndexAndBadges()

@@ -182,7 +182,7 @@ QString getNodeIcon(const QString &type)
         return QStringLiteral("package");
     if (type == QLatin1String("LESSON"))
         return QStringLiteral("file-text");
-    return QStringLiteral("grid");
+    return QStringLiteral("layout-grid");
 }
 
 QString countBadgeStrength(int count)

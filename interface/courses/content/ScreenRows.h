@@ -1,0 +1,45 @@
+#pragma once
+
+// What the course and module screens draw, as plain rows the QML lists bind to: the hierarchy
+// section (accordions and cards), the module's header, lesson rows with their chips and actions, and
+// the previous / next footer.
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace korvana::courses::content {
+
+// The visible rows of the hierarchy section: each {id, kind "accordion"|"card", depth, title, icon,
+// index, meta, locked, expanded, count, strength}. Hidden nodes are skipped; in past-question mode,
+// grouping nodes without past questions too.
+QVariantList hierarchyRows(const QJsonArray &topLevel, const QSet<QString> &expanded, const QString &language,
+    bool pastMode, const QHash<QString, int> &pastCounts);
+
+struct LessonCounts {
+    int notes = 0;
+    int questions = 0;
+    int past = 0;
+    int subjective = 0;
+};
+// What pressing an open row does: "subjective" (the list), "note" (its single note, read first),
+// "sheet" (the overview sheet), or "none" in past-question mode.
+QString rowAction(const LessonCounts &counts, bool pastMode);
+// The chips of a lesson row: each {kind, label, count, enabled, accent}. `subjectiveLoading` shows a
+// placeholder instead of "Coming Soon" while the subjective counts load.
+QVariantList lessonChips(const QJsonObject &lesson, const LessonCounts &counts, bool pastMode, bool subjectiveLoading);
+// The film of a lesson: the VIDEO node's, or its first VIDEO child's (empty when none).
+QString lessonVideoId(const QJsonObject &lesson);
+
+// The module screen: {found, number, title, rows, previous, next, footerVisible, pastCount,
+// showPastBlock}. Rows: {kind "header"|"lesson", id, label, level, emphasised, indent, locked, dimmed,
+// action, chips, comingSoon, placeholder, entityId, counts}.
+QVariantMap moduleScreen(const QJsonObject &course, const QString &moduleId, const QJsonObject &pastCounts,
+    const QJsonObject &subjectiveCounts, const QJsonArray &pastNotes, const QString &language, bool pastMode,
+    bool subjectiveLoading);
+
+} // namespace korvana::courses::content
