@@ -56,7 +56,7 @@ QJsonValue idValue(const QString &id);
 QJsonObject questionsRpcArgs(const QuestionVariables &v, const QString &userId, int offset);
 // The body of get_lesson_stats_v3 (no paper code).
 QJsonObject lessonStatsRpcArgs(const LessonStatsVariables &v, const QString &userId);
-// Algorithm 2: after a page shorter than the page size there is none; otherwise the next offset is
+// Paging: after a page shorter than the page size there is none; otherwise the next offset is
 // pages loaded × page size.
 QJsonValue nextQuestionsOffset(const QJsonValue &lastPage, const QJsonArray &allPages, int pageSize);
 

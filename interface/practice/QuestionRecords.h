@@ -84,7 +84,7 @@ struct Question {
 using PublicUrlFn = std::function<QString(const QString &path)>;
 QString defaultPublicUrl(const QString &path);
 
-// Algorithm 1: media gain media_url (empty without a path), absent media and answer lists become
+// Normalising: media gain media_url (empty without a path), absent media and answer lists become
 // null, an absent citation becomes null; nothing else changes and nothing is reordered.
 // `emptyMediaAsList`: practice sets make an absent media list an empty list instead.
 QJsonObject normalizeQuestion(

@@ -97,12 +97,12 @@ SELECT setval(pg_get_serial_sequence('public.subjective_question', 'id'), 10000)
 -- Past multiple-choice questions of course 1 over several years, commissions and levels, and some
 -- ordinary ones; paper 1's objective questions carry its code. Lessons 113 and 114 get none, so the
 -- Public finance chapter has no past questions.
-WITH spec (lesson_id, past, plain) AS (
+WITH plan (lesson_id, past, plain) AS (
     VALUES (101, 6, 4), (102, 4, 3), (103, 5, 2), (105, 2, 2), (107, 3, 0), (108, 2, 2), (110, 4, 3), (111, 3, 0),
            (112, 0, 5), (201, 2, 2)
 ), rows AS (
     SELECT s.lesson_id, g.n, g.n <= s.past AS is_past, row_number() OVER () AS k
-    FROM spec s CROSS JOIN LATERAL generate_series(1, s.past + s.plain) g(n)
+    FROM plan s CROSS JOIN LATERAL generate_series(1, s.past + s.plain) g(n)
 ), inserted AS (
     INSERT INTO public.question (course_id, lesson_id, question_text, explanation, is_free, sort_order,
                                  is_past_question, past_exam_year, past_commission, past_level, past_service_sector,

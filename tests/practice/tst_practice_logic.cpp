@@ -147,7 +147,7 @@ private Q_SLOTS:
         m_clock.reset();
     }
 
-    // Algorithm 1: media addresses, null lists, citations; nothing reordered.
+    // Normalising: media addresses, null lists, citations; nothing reordered.
     void normalisation_data()
     {
         QTest::addColumn<QJsonObject>("in");
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(q.id, in.value("id").isDouble() ? QString::number(in.value("id").toInt()) : in.value("id").toString());
     }
 
-    // Algorithm 2 and the request bodies.
+    // Paging and the request bodies.
     void pagingAndArguments()
     {
         auto pages = [](int total, int size) {

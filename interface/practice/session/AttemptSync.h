@@ -64,7 +64,7 @@ public:
     void setUserFn(std::function<QString()> fn) { m_user = std::move(fn); }
     QString currentUser() const;
 
-    // Algorithm 3 for `identity` (empty: a plain practice submission that leaves saved progress alone).
+    // The submission routine for `identity` (empty: a plain practice submission that leaves saved progress alone).
     QCoro::Task<Outcome> submit(QString identity, QString title);
     bool isPosting() const { return m_posting > 0; }
 

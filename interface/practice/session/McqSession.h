@@ -98,7 +98,7 @@ public:
     Q_INVOKABLE void handlePrevQuestion();
     Q_INVOKABLE void toggleGeneralExplanation();
     Q_INVOKABLE void resetSession(int position);
-    // Finish (Algorithm 5): completed() on success or with nothing to send, customSubmitRequested()
+    // Finish: completed() on success or with nothing to send, customSubmitRequested()
     // with a custom submission, nothing more on failure (the routine shows the message).
     Q_INVOKABLE void handleFinishQuiz();
     // "End Quiz": a plain practice submission without identity; leave() when done.
