@@ -1,5 +1,6 @@
 #include "PracticeScreens.h"
 
+#include "AccessRules.h"
 #include "CourseServices.h"
 #include "Query.h"
 
@@ -38,6 +39,8 @@ void QuizSetupController::setAppLanguage(const QString &l)
 
 void QuizSetupController::rebuild()
 {
+    if (!courseId().isEmpty())
+        courses::useEnrollmentStatusCache().checkAndCacheEnrollment(courseId());
     if (m_statsQuery)
         m_statsQuery->deleteLater();
     m_hydratedFor.clear();
@@ -52,12 +55,7 @@ void QuizSetupController::rebuild()
 
 bool QuizSetupController::enrolled() const
 {
-    if (m_enrolledOverride)
-        return *m_enrolledOverride;
-    const QString course = courseId();
-    if (course.isEmpty())
-        return false;
-    return isEnrolledStatus(course, courses::useEnrollmentStatusCache().useEnrollmentStatus(course));
+    return m_enrolledOverride ? *m_enrolledOverride : m_enrolled;
 }
 
 void QuizSetupController::setLoaded(
@@ -73,6 +71,10 @@ void QuizSetupController::setLoaded(
 void QuizSetupController::refresh()
 {
     if (!m_enrolledOverride) {
+        // Asking may answer at once and report a change: read it here, never while QML evaluates.
+        const QString course = courseId();
+        m_enrolled = !course.isEmpty()
+            && courses::enrollmentStatusCounts(courses::useEnrollmentStatusCache().getEnrollmentStatus(course));
         m_stats.reset();
         if (m_statsQuery && m_statsQuery->isSuccess() && m_statsQuery->json().isObject())
             m_stats = LessonStats::fromJson(m_statsQuery->json().toObject());

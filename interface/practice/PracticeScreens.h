@@ -88,6 +88,7 @@ private:
     std::optional<LessonStats> m_stats;
     std::optional<DailyQuota> m_quota;
     std::optional<bool> m_enrolledOverride;
+    bool m_enrolled = false;
     QPointer<Query> m_statsQuery;
     QPointer<Query> m_quotaQuery;
     QString m_hydratedFor;
