@@ -363,8 +363,13 @@ private Q_SLOTS:
         QTest::qWait(mode == QLatin1String("inflight") ? 1000 : 300);
         first->kill(); // SIGKILL
         QVERIFY(first->waitForFinished(5000));
-        if (lock)
+        if (lock) {
             QVERIFY(lock->waitForFinished(15000));
+            // The submission the client never saw answered was stored all the same.
+            QVERIFY(QTest::qWaitFor([&] { return sql(mine) == QStringLiteral("%1:%1").arg(picks); }, 10000));
+        } else {
+            QCOMPARE(sql(mine), QStringLiteral("0:0"));
+        }
         auto second = child(QStringLiteral("newround"), device.path(), 0);
         QVERIFY2(waitForLine(second.get(), "outbox sent", 60000), "the outbox was not sent");
         QVERIFY(second->waitForFinished(10000));
