@@ -121,6 +121,16 @@ void BaselineFlow::updatePolish()
         const qreal w = child->implicitWidth() > 0 ? child->implicitWidth() : child->width();
         if (child->width() != w)
             child->setWidth(w);
+        // A word gap never starts a line, and one that does not fit ends it.
+        if (child->property("space").toBool()) {
+            if (line.isEmpty() || x + w > available + 0.5) {
+                finishLine();
+                child->setX(0);
+                child->setY(y);
+                child->setWidth(0);
+                continue;
+            }
+        }
         if (!line.isEmpty() && x + w > available + 0.5)
             finishLine();
         child->setX(x);

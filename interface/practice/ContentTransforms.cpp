@@ -89,6 +89,11 @@ QVariantList ContentTransforms::inlineItems(const QVariantList &tokens, double b
                 items.append(QVariantMap { { QStringLiteral("kind"), QStringLiteral("break") } });
             continue;
         }
+        // A run of white space is one word gap of the font, and a place to wrap.
+        if (value.trimmed().isEmpty()) {
+            items.append(QVariantMap { { QStringLiteral("kind"), QStringLiteral("space") } });
+            continue;
+        }
         items.append(item("text", "value", value));
     }
     return items;

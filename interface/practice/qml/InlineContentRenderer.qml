@@ -1,7 +1,8 @@
 import QtQuick
 import Korvana.Practice
 
-// One inline segment: a wrapping, baseline-aligned row of words and inline maths, two units apart.
+// One inline segment: a wrapping, baseline-aligned row of words and inline maths. Word gaps are the
+// font's own space; punctuation sits right after what precedes it.
 BaselineFlow {
     id: root
 
@@ -15,7 +16,14 @@ BaselineFlow {
     property real readerScale: 1
     readonly property real mathTextSize: Math.max(14, 1.03 * fontSize)
 
-    spacing: 2
+    spacing: 0
+
+    FontMetrics {
+        id: spaceMetrics
+        font.pixelSize: root.fontSize
+        font.family: root.fontFamily.length > 0 ? root.fontFamily : Qt.application.font.family
+        font.weight: root.fontWeight
+    }
 
     Repeater {
         model: ContentTransforms.inlineItems(root.tokens, root.fontSize)
@@ -26,7 +34,8 @@ BaselineFlow {
             readonly property bool block: item !== null && item.block === true
 
             baselineOffset: item ? item.baselineOffset : 0
-            sourceComponent: modelData.kind === "math" ? mathItem : modelData.kind === "break" ? breakItem : textItem
+            readonly property bool space: modelData.kind === "space"
+            sourceComponent: modelData.kind === "math" ? mathItem : modelData.kind === "break" ? breakItem : modelData.kind === "space" ? spaceItem : textItem
 
             Component {
                 id: textItem
@@ -53,6 +62,17 @@ BaselineFlow {
                     color: root.mathColor
                     baseFontSize: root.fontSize
                     readerScale: root.readerScale
+                }
+            }
+
+            Component {
+                id: spaceItem
+
+                Item {
+                    readonly property bool block: false
+
+                    implicitWidth: spaceMetrics.advanceWidth(" ")
+                    implicitHeight: root.lineHeight
                 }
             }
 

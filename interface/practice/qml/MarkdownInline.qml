@@ -44,7 +44,14 @@ Item {
 
         visible: root.block.hasMath
         width: root.width
-        spacing: 2
+        spacing: 0
+
+        FontMetrics {
+            id: spaceMetrics
+            font.pixelSize: root.fontSize
+            font.bold: root.bold
+            font.family: root.theme.fontFamily.length > 0 ? root.theme.fontFamily : Qt.application.font.family
+        }
 
         Repeater {
             model: root.block.hasMath ? root.block.pieces : []
@@ -52,10 +59,11 @@ Item {
             delegate: Loader {
                 required property var modelData
                 readonly property bool lineBreak: modelData.kind === "break"
+                readonly property bool space: modelData.kind === "space"
                 readonly property bool block: item !== null && item.block === true
 
                 baselineOffset: item ? item.baselineOffset : 0
-                sourceComponent: modelData.kind === "math" ? mathPiece : modelData.kind === "break" ? breakPiece : textPiece
+                sourceComponent: modelData.kind === "math" ? mathPiece : modelData.kind === "break" ? breakPiece : modelData.kind === "space" ? spacePiece : textPiece
 
                 Component {
                     id: textPiece
@@ -82,6 +90,15 @@ Item {
                         color: root.theme.mathColor
                         baseFontSize: root.theme.fontSize
                         readerScale: root.theme.readerScale
+                    }
+                }
+
+                Component {
+                    id: spacePiece
+
+                    Item {
+                        implicitWidth: spaceMetrics.advanceWidth(" ")
+                        implicitHeight: root.lineHeight
                     }
                 }
 

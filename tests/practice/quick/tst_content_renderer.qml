@@ -187,6 +187,53 @@ Item {
             verify(views[0].width > 0);
         }
 
+        // A mixed stem reads as typeset text: word gaps are the font's space, a full stop follows the
+        // formula before it with no gap, in English and in Nepali.
+        function test_mixedStemSpacing_data() {
+            return [
+                { tag: "english", content: "Half of $240$ is $120$, so the price is $x$. Then stop", words: ["Half", "of"] },
+                { tag: "nepali", content: "लागत $240$ को आधा $120$ हो, मूल्य $x$. अब नेपाल", words: ["लागत"] }
+            ];
+        }
+        function test_mixedStemSpacing(data) {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": data.content,
+                    "hasMath": true,
+                    "fontSize": 17
+                });
+            const views = findAll(r, "MathView", []);
+            tryVerify(() => views.length === 3 && views.every(v => v.ready), 20000);
+            waitForRendering(r);
+            const texts = findAll(r, "QQuickText", []).filter(t => t.visible && t.text.length > 0);
+            const metrics = Qt.createQmlObject("import QtQuick; FontMetrics { font.pixelSize: 17 }", r);
+            const space = metrics.advanceWidth(" ");
+            // Two words in a row are one space apart.
+            if (data.words.length === 2) {
+                const a = texts.find(t => t.text === data.words[0]);
+                const b = texts.find(t => t.text === data.words[1]);
+                verify(a && b);
+                const gap = b.parent.x - (a.parent.x + a.parent.width);
+                verify(Math.abs(gap - space) <= 1, "word gap " + gap + " vs space " + space);
+            }
+            // The full stop hugs the formula before it.
+            const stop = texts.find(t => t.text.indexOf(".") === 0);
+            verify(stop, "a text starting with the full stop");
+            const x = views[2];
+            const flowX = x.parent.x + x.parent.width;
+            verify(Math.abs(stop.parent.x - flowX) <= 0.5, "gap before the full stop: " + (stop.parent.x - flowX));
+            // The word after a formula is one space from it.
+            const kids = views[0].parent.parent.children;
+            const at = Array.prototype.indexOf.call(kids, views[0].parent);
+            const word = kids[at + 2];
+            verify(word && word.x > views[0].parent.x, "the word after the first formula is on its line");
+            const gapAfter = word.x - (views[0].parent.x + views[0].parent.width);
+            verify(Math.abs(gapAfter - space) <= 1, "gap after the formula " + gapAfter + " vs space " + space);
+            // Kept beside the test's output to be looked at.
+            let saved = false;
+            r.grabToImage(result => saved = result.saveToFile("mixed-stem-" + data.tag + ".png"));
+            tryVerify(() => saved, 5000);
+        }
+
         function test_flowWrapsOnBaselines() {
             const f = createTemporaryObject(flowComponent, root);
             waitForRendering(f);
