@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
 import Korvana.Frame
+import Korvana.Backend
 import Korvana.Practice
 
 // The practice session (/mcq/session): loads the questions, runs the engine with QuizView, opens the

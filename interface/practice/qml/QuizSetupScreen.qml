@@ -68,6 +68,7 @@ PageScaffold {
                                 delegate: ColumnLayout {
                                     required property var modelData
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     spacing: 0
                                     Label {
                                         objectName: "stat" + modelData.label
@@ -116,6 +117,7 @@ PageScaffold {
                                     font.weight: Tokens.weightSemiBold
                                 }
                                 Label {
+                                    wrapMode: Text.NoWrap
                                     text: panel.panel.countdown || ""
                                     color: Tokens.textSecondary
                                     font.pixelSize: Tokens.textCaption
@@ -135,6 +137,7 @@ PageScaffold {
                                     color: Tokens.textSecondary
                                 }
                                 Label {
+                                    wrapMode: Text.NoWrap
                                     text: panel.panel.remainingLine || ""
                                     font.pixelSize: Tokens.textCaption
                                 }

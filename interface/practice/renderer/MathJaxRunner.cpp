@@ -14,6 +14,34 @@ Q_LOGGING_CATEGORY(lcMath, "korvana.math")
 
 namespace korvana::practice {
 
+namespace {
+
+// The script compiler warns about the minified bundle's declaration order at every load; those lines
+// say nothing about this program, so they are dropped and every other message passes on.
+QtMessageHandler g_previousHandler = nullptr;
+QString g_bundlePath;
+
+void dropBundleCompilerWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qt.qml.compiler") == 0
+        && !g_bundlePath.isEmpty() && message.contains(g_bundlePath))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+void silenceBundleCompiler(const QString &bundlePath)
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!g_bundlePath.isEmpty())
+        return;
+    g_bundlePath = bundlePath;
+    g_previousHandler = qInstallMessageHandler(dropBundleCompilerWarnings);
+}
+
+} // namespace
+
 double MathTextMetrics::measure(const QString &text, const QString &family, double size, bool italic, bool bold) const
 {
     // Measured at a fixed pixel size and scaled: the SVG scales it anyway.
@@ -77,6 +105,7 @@ bool MathJaxRunner::load(const QString &bundlePath)
         return false;
     }
     const QString source = QString::fromUtf8(file.readAll());
+    silenceBundleCompiler(bundlePath);
     m_engine = new QJSEngine;
     m_metrics = new MathTextMetrics;
     QJSValue result = m_engine->evaluate(source, bundlePath);
