@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QTemporaryDir>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -45,8 +46,15 @@ class TestMathEngine : public QObject {
 private:
     MathJaxRunner runner;
 
+    QTemporaryDir cacheDir;
+
 private slots:
-    void initTestCase() { QVERIFY2(runner.load(), qPrintable(runner.errorString())); }
+    void initTestCase()
+    {
+        // A cache folder of this run: an earlier run's drawings must not answer here.
+        qputenv("KORVANA_MATH_CACHE_DIR", QFile::encodeName(cacheDir.path()));
+        QVERIFY2(runner.load(), qPrintable(runner.errorString()));
+    }
 
     void converts_data()
     {
@@ -143,6 +151,33 @@ private slots:
         const auto drawn = engine.drawn("\\sqrt{2}", 17, Qt::black);
         QVERIFY(drawn);
         QVERIFY(drawn->size.width() > 10);
+    }
+
+    // A formula drawn in an earlier run comes from the disk, without the engine; another size or
+    // colour is another drawing.
+    void diskCacheDrawsWithoutTheEngine()
+    {
+        MathEngine &engine = MathEngine::instance();
+        const auto first = engine.drawn("\\frac{1}{2}", 17, Qt::black);
+        if (!first) {
+            QSignalSpy converted(&engine, &MathEngine::converted);
+            QTRY_VERIFY_WITH_TIMEOUT(converted.count() >= 1, 20000);
+        }
+        const auto drawn = engine.drawn("\\frac{1}{2}", 17, Qt::black);
+        QVERIFY(drawn);
+        MathEngine::waitForDiskWrites();
+        QVERIFY(QFile::exists(cacheDir.filePath(MathEngine::diskKey("\\frac{1}{2}", 17, Qt::black))));
+
+        engine.clearMemoryCaches(); // as the next run finds it
+        QSignalSpy converted(&engine, &MathEngine::converted);
+        const auto again = engine.drawn("\\frac{1}{2}", 17, Qt::black);
+        QVERIFY(again);
+        QCOMPARE(again->svg, drawn->svg);
+        QCOMPARE(again->size, drawn->size);
+        QCOMPARE(engine.pendingCount(), 0);
+        QVERIFY(!engine.drawn("\\frac{1}{2}", 17, Qt::red));
+        QCOMPARE(engine.pendingCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(converted.count(), 1, 20000);
     }
 };
 

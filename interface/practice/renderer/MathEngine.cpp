@@ -3,8 +3,14 @@
 #include "MathJaxRunner.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
 
 namespace korvana::practice {
 
@@ -116,6 +122,85 @@ void MathEngine::request(const QString &tex)
     QMetaObject::invokeMethod(m_worker, "convert", Qt::QueuedConnection, Q_ARG(QString, tex));
 }
 
+namespace {
+
+// Changes whenever the bundled engine or the finishing of its SVG changes what is drawn.
+constexpr const char *kDiskVersion = "mathjax-full-3.2.2/1";
+
+QThreadPool &diskPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+std::optional<DrawnMath> readDrawn(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.readLine();
+    const QList<QByteArray> parts = head.trimmed().split(' ');
+    if (parts.size() != 3)
+        return std::nullopt;
+    DrawnMath d;
+    d.size = QSizeF(parts.at(0).toDouble(), parts.at(1).toDouble());
+    d.depth = parts.at(2).toDouble();
+    d.svg = f.readAll();
+    if (d.svg.isEmpty() || d.size.isEmpty())
+        return std::nullopt;
+    return d;
+}
+
+void writeDrawn(const QString &dir, const QString &name, const DrawnMath &d)
+{
+    diskPool().start([dir, name, d] {
+        QDir().mkpath(dir);
+        QSaveFile f(dir + u'/' + name);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(QByteArray::number(d.size.width(), 'g', 17) + ' ' + QByteArray::number(d.size.height(), 'g', 17) + ' '
+            + QByteArray::number(d.depth, 'g', 17) + '\n');
+        f.write(d.svg);
+        if (!f.commit())
+            return;
+        // Bounded: past the limit, the least recently written files go.
+        QDir folder(dir);
+        const QFileInfoList files = folder.entryInfoList({ QStringLiteral("*.svgm") }, QDir::Files, QDir::Time);
+        for (qsizetype i = MathEngine::kDiskEntries; i < files.size(); ++i)
+            QFile::remove(files.at(i).filePath());
+    });
+}
+
+} // namespace
+
+QString MathEngine::diskCacheDir()
+{
+    const QString env = qEnvironmentVariable("KORVANA_MATH_CACHE_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/maths");
+}
+
+QString MathEngine::diskKey(const QString &tex, double size, const QColor &color)
+{
+    const QByteArray id = QByteArray(kDiskVersion) + '|' + QByteArray::number(size, 'f', 3) + '|'
+        + color.name(QColor::HexArgb).toLatin1() + '|' + tex.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex())
+        + QStringLiteral(".svgm");
+}
+
+void MathEngine::waitForDiskWrites()
+{
+    diskPool().waitForDone();
+}
+
+void MathEngine::clearMemoryCaches()
+{
+    m_drawn.clear();
+    m_raw.clear();
+}
+
 std::optional<DrawnMath> MathEngine::drawn(const QString &tex, double size, const QColor &color)
 {
     const QString key = QString::number(size, 'f', 3) + u'|' + color.name(QColor::HexArgb) + u'|' + tex;
@@ -124,6 +209,12 @@ std::optional<DrawnMath> MathEngine::drawn(const QString &tex, double size, cons
     if (const QString *raw = m_raw.find(tex)) {
         DrawnMath d = finalizeMathSvg(*raw, size, color);
         m_drawn.insert(key, d);
+        writeDrawn(diskCacheDir(), diskKey(tex, size, color), d);
+        return d;
+    }
+    // Drawn in an earlier run: a small read, no engine.
+    if (auto d = readDrawn(diskCacheDir() + u'/' + diskKey(tex, size, color))) {
+        m_drawn.insert(key, *d);
         return d;
     }
     request(tex);

@@ -52,6 +52,16 @@ public:
     int drawnCacheSize() const { return m_drawn.size(); }
     int pendingCount() const { return int(m_pending.size()); }
 
+    // Drawn formulas are also kept on disk (keyed by TeX, size, colour and the engine's version), so a
+    // formula seen in an earlier run draws at once without the engine. Bounded to kDiskEntries files.
+    static constexpr int kDiskEntries = 4000;
+    static QString diskCacheDir(); // KORVANA_MATH_CACHE_DIR, else <cache folder>/maths
+    static QString diskKey(const QString &tex, double size, const QColor &color);
+    // Waits until the disk writes queued so far are done (tests, benchmarks).
+    static void waitForDiskWrites();
+    // Forgets what memory holds (tests: the next run's view).
+    void clearMemoryCaches();
+
 signals:
     void ready();
     void converted(const QString &tex);
