@@ -106,6 +106,51 @@ private slots:
         QTRY_COMPARE(root->property("builds").toInt(), 3);
     }
 
+    void boundaryCatchesOnlyItsSubtree()
+    {
+        // Two boundaries, each showing a screen of its own file, and a failure outside both: each
+        // boundary takes only its own screen's failure.
+        sentry::resetForTests();
+        QTemporaryDir files;
+        auto write = [&](const QString &name, const QByteArray &text) {
+            QFile f(files.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("Failing.qml",
+            "import QtQuick\nRectangle { Timer { interval: 150; running: true; "
+            "onTriggered: { throw new Error(\"inner failed\"); } } }\n");
+        write("Quiet.qml", "import QtQuick\nRectangle { objectName: \"quietScreen\" }\n");
+        QQmlEngine engine;
+        engine.setOutputWarningsToStandardError(false);
+        auto root = load(engine,
+            QStringLiteral(R"(
+            import QtQuick
+            import Korvana.Backend
+            Window {
+                width: 400; height: 300; visible: true
+                property alias failing: a
+                property alias quiet: b
+                SentryErrorBoundary { id: a; width: 200; height: 300; content: Qt.createComponent("%1") }
+                SentryErrorBoundary { id: b; x: 200; width: 200; height: 300; content: Qt.createComponent("%2") }
+                Timer { interval: 50; running: true; onTriggered: { throw new TypeError("outside failed"); } }
+            })")
+                .arg(QUrl::fromLocalFile(files.filePath("Failing.qml")).toString(),
+                    QUrl::fromLocalFile(files.filePath("Quiet.qml")).toString())
+                .toUtf8());
+        QVERIFY(root);
+        auto logicOf = [&](const char *name) {
+            return root->property(name).value<QObject *>()->property("logic").value<QObject *>();
+        };
+        QTRY_VERIFY(logicOf("failing")->property("hasError").toBool());
+        QVERIFY2(logicOf("failing")->property("errorText").toString().contains("inner failed"),
+            qPrintable(logicOf("failing")->property("errorText").toString()));
+        QTest::qWait(200);
+        QVERIFY(!logicOf("quiet")->property("hasError").toBool());
+        QVERIFY(root->property("quiet").value<QObject *>()->findChild<QQuickItem *>("quietScreen"));
+        QCOMPARE(sentry::reports().size(), 1);
+    }
+
     void toastAndMessageHosts()
     {
         ManualClock clock;

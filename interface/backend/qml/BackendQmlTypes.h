@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
+#include <QPointer>
+#include <QUrl>
 
 struct KorvanaQueryForeign {
     Q_GADGET
@@ -78,11 +80,17 @@ public:
     static korvana::NetworkState *create(QQmlEngine *, QJSEngine *);
 };
 
-// The error boundary's logic, also catching script failures the QML engine reports.
+// The error boundary's logic, also catching script failures the QML engine reports: those of its own
+// subtree only. The engine names no object for a script error (only a file and a line), so a failure
+// belongs to the subtree when it comes from a file one of the subtree's objects was made from, or
+// arrives while the subtree's content is being built.
 class ErrorBoundaryLogic : public korvana::ErrorBoundary, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    // The object holding the boundary's content (its Loader), and whether that content is being built.
+    Q_PROPERTY(QObject *subtree MEMBER m_subtree)
+    Q_PROPERTY(bool building MEMBER m_building)
 public:
     explicit ErrorBoundaryLogic(QObject *parent = nullptr)
         : korvana::ErrorBoundary(parent)
@@ -91,8 +99,13 @@ public:
     void classBegin() override { watchEngine(); }
     void componentComplete() override { watchEngine(); }
 
+    // Whether a failure reported for `file` belongs to the subtree.
+    bool owns(const QUrl &file) const;
+
 private:
     // Connected as early as possible: the boundary's content is built before the boundary completes.
     void watchEngine();
     bool m_watching = false;
+    QPointer<QObject> m_subtree;
+    bool m_building = false;
 };

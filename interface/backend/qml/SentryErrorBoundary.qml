@@ -16,8 +16,12 @@ Item {
     ErrorBoundaryLogic {
         id: logic
 
+        // Script failures count only when they come from this boundary's own content.
+        subtree: loader
+        building: true
         onRebuildRequested: {
             loader.active = false;
+            building = true;
             loader.active = Qt.binding(() => !logic.hasError);
         }
     }
@@ -30,7 +34,10 @@ Item {
         focus: true
         active: !logic.hasError
         sourceComponent: boundary.content
+        onLoaded: logic.building = false
         onStatusChanged: {
+            if (status !== Loader.Loading)
+                logic.building = false;
             if (status === Loader.Error)
                 logic.capture("Error: the screen could not be built", String(boundary.content ? boundary.content.url : ""));
         }
