@@ -106,8 +106,9 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         const QJsonObject stats = r.object();
         QCOMPARE(stats.value("live_courses").toInt(), int(kPublic.size() - kComingSoon.size()));
-        // Onboarded, active students: Sita, Ram, Gita, Hari and Bina (not the admin, reviewer or Maya).
-        QCOMPARE(stats.value("happy_students").toInt(), 5);
+        // Onboarded, active students: Sita, Ram, Gita, Hari and Bina, and the four practice learners
+        // (not the admin, reviewer or Maya).
+        QCOMPARE(stats.value("happy_students").toInt(), 9);
         QVERIFY(stats.contains("questions") && stats.contains("study_notes"));
         QCOMPARE(stats.value("trusted_since").toString(),
             QDateTime::currentDateTimeUtc().addDays(-400).date().toString(Qt::ISODate));
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QTest::newRow("enrollments: expired, deleted left out")
             << Caller::Expired << enrollments << 200 << QList<qint64> { 5, 9 };
         QTest::newRow("enrollments: admin")
-            << Caller::Admin << enrollments << 200 << QList<qint64> { 1, 5, 9, 14, 18, 23, 39 };
+            << Caller::Admin << enrollments << 200 << QList<qint64> { 1, 5, 5, 9, 14, 18, 23, 39 };
         const QString hidden = QStringLiteral("course?select=id&or=(is_hidden.eq.true,category_id.eq.13)&order=id");
         QTest::newRow("hidden courses: anon") << Caller::Anon << hidden << 200 << QList<qint64>();
         QTest::newRow("hidden courses: student") << Caller::Student << hidden << 200 << QList<qint64>();
