@@ -6,8 +6,8 @@ import Korvana.Components
 import Korvana.Frame
 
 // The main area: the sidebar on wide windows (the tab bar below 768), around the current screen.
-// Screens of later features register with the router as they land; until then their addresses show
-// the not-found screen.
+// Screens are found in ScreenSources by the router's route; an address without one shows the
+// not-found screen.
 Item {
     id: area
 
@@ -42,15 +42,10 @@ Item {
         anchors.right: parent.right
         anchors.bottom: tabBar.visible ? tabBar.top : parent.bottom
         focus: true
-        // No screen of the main area is part of this build yet.
-        sourceComponent: notFound
-    }
 
-    Component {
-        id: notFound
+        readonly property string screenSource: Router.notFound ? "" : ScreenSources.source(Router.screen)
 
-        NotFoundScreen {
-        }
+        source: screenSource !== "" ? screenSource : "qrc:/qt/qml/Korvana/Frame/NotFoundScreen.qml"
     }
 
     BottomTabBar {
