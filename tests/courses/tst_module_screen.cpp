@@ -14,6 +14,18 @@
 
 using namespace korvana::test;
 
+// Every visible item below `root` by the visual tree (a Loader's item is not its QObject child).
+void visibleItems(QQuickItem *root, QHash<QString, QQuickItem *> &out)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (!child->objectName().isEmpty())
+            out.insert(child->objectName(), child);
+        visibleItems(child, out);
+    }
+}
+
 class ModuleScreenTest : public QObject {
     Q_OBJECT
 
@@ -146,6 +158,74 @@ private Q_SLOTS:
         QTRY_COMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toString(), QStringLiteral("1030"));
         QCOMPARE(window->findChild<QQuickItem *>(QStringLiteral("previousModule"))->isEnabled(), false);
+    }
+
+    // The course's "Course Content": accordions for the books, numbered module cards under an open
+    // one, locks from the service's flags; past-question mode keeps only what has past questions.
+    void hierarchySection_data()
+    {
+        QTest::addColumn<bool>("pastMode");
+        QTest::addColumn<QStringList>("expanded");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("closed") << false << QStringList() << QStringList { "accordion-1001", "accordion-1002" };
+        QTest::newRow("first book open") << false << QStringList { "1001" }
+                                         << QStringList { "accordion-1001", "card-1010", "card-1030",
+                                                "accordion-1002" };
+        QTest::newRow("past questions, all open") << true << QStringList { "1001", "1002", "1040" }
+                                                  << QStringList { "accordion-1001", "card-1010", "card-1030",
+                                                         "accordion-1002", "accordion-1040", "card-1041" };
+    }
+    void hierarchySection()
+    {
+        QFETCH(bool, pastMode);
+        QFETCH(QStringList, expanded);
+        QFETCH(QStringList, rows);
+        // The practice chapter's lessons carry the practice content's own questions.
+        const QVariantMap perLesson = m_past.toMap().value("stats_per_lesson").toMap();
+        if (pastMode && (perLesson.value("9101").toInt() > 0 || perLesson.value("9102").toInt() > 0))
+            rows << QStringLiteral("card-1070");
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Korvana.Courses\n"
+                          "Window { color: 'white'; width: 760; height: 700\n"
+                          "  CourseHierarchySection { objectName: 'section'; x: 16; y: 16; width: 728 } }",
+            QUrl(QStringLiteral("memory:/section.qml")));
+        QVERIFY(QTest::qWaitFor([&] { return !component.isLoading(); }, 10000));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QObject *section = window->findChild<QObject *>(QStringLiteral("section"));
+        section->setProperty("language", QStringLiteral("en"));
+        section->setProperty("pastMode", pastMode);
+        section->setProperty("pastCounts", m_past);
+        section->setProperty("expanded", expanded);
+        section->setProperty("topLevel", m_course.toMap().value("children"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QHash<QString, QQuickItem *> items;
+        visibleItems(window->contentItem(), items);
+        QStringList drawn;
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (it.key().startsWith("accordion-") || it.key().startsWith("card-"))
+                drawn << it.key();
+        }
+        std::sort(drawn.begin(), drawn.end(), [&](const QString &a, const QString &b) {
+            return items[a]->mapToScene({}).y() < items[b]->mapToScene({}).y();
+        });
+        QCOMPARE(drawn, rows);
+        if (!expanded.isEmpty() && !pastMode) {
+            auto *locked = items.value(QStringLiteral("card-1010"));
+            QVERIFY(locked->isEnabled()); // holds free lessons, so it is open
+            QSignalSpy toggled(section, SIGNAL(toggled(QString)));
+            auto *book = items.value(QStringLiteral("accordion-1002"));
+            book->forceActiveFocus();
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            QCOMPARE(toggled.size(), 1);
+            QCOMPARE(toggled.first().first().toString(), QStringLiteral("1002"));
+        }
+        const QImage shot = grabWindow(window.get());
+        saveScreenshot(shot,
+            QStringLiteral("course-content-%1")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',')));
+        QVERIFY(distinctColours(shot) > 4);
     }
 
     // An unknown module reads as removed only once the course is there; before, a placeholder.
