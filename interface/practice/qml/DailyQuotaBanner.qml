@@ -19,8 +19,10 @@ Card {
     Accessible.role: model.pressable ? Accessible.Button : Accessible.StaticText
     Accessible.name: variant === "compact" ? (model.line || "") : (model.title || "")
     activeFocusOnTab: model.pressable === true
-    Keys.onReturnPressed: if (model.pressable) banner.dialogRequested()
-    Keys.onSpacePressed: if (model.pressable) banner.dialogRequested()
+    Keys.onReturnPressed: if (model.pressable)
+        banner.dialogRequested()
+    Keys.onSpacePressed: if (model.pressable)
+        banner.dialogRequested()
 
     QuotaPresenter {
         id: presenter

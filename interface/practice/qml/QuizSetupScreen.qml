@@ -31,8 +31,10 @@ PageScaffold {
             Router.push(url);
     }
 
-    Keys.onReturnPressed: if (setup.canStart) screen.start()
-    Keys.onEnterPressed: if (setup.canStart) screen.start()
+    Keys.onReturnPressed: if (setup.canStart)
+        screen.start()
+    Keys.onEnterPressed: if (setup.canStart)
+        screen.start()
 
     StateView {
         anchors.fill: parent
@@ -60,11 +62,19 @@ PageScaffold {
                         RowLayout {
                             Layout.fillWidth: true
                             Repeater {
-                                model: [
-                                    { label: setup.enrolled ? "Total" : "Free", value: setup.enrolled ? setup.stats.total : setup.stats.is_free, note: setup.enrolled ? "" : "of " + setup.stats.total },
-                                    { label: "Solved", value: setup.stats.attempted, note: "" },
-                                    { label: "Mistakes", value: setup.stats.mistakes, note: "" }
-                                ]
+                                model: [{
+                                        "label": setup.enrolled ? "Total" : "Free",
+                                        "value": setup.enrolled ? setup.stats.total : setup.stats.is_free,
+                                        "note": setup.enrolled ? "" : "of " + setup.stats.total
+                                    }, {
+                                        "label": "Solved",
+                                        "value": setup.stats.attempted,
+                                        "note": ""
+                                    }, {
+                                        "label": "Mistakes",
+                                        "value": setup.stats.mistakes,
+                                        "note": ""
+                                    }]
                                 delegate: ColumnLayout {
                                     required property var modelData
                                     Layout.fillWidth: true
@@ -183,7 +193,8 @@ PageScaffold {
                             focus: true
                             Accessible.name: "Number of Questions"
                             onMoved: setup.setQuestionCount(Math.round(value))
-                            Keys.onReturnPressed: if (setup.canStart) screen.start()
+                            Keys.onReturnPressed: if (setup.canStart)
+                                screen.start()
                         }
                         Label {
                             objectName: "countNote"
@@ -213,7 +224,8 @@ PageScaffold {
                                 checked: setup.mistakesOnly
                                 enabled: (setup.stats.mistakes || 0) > 0
                                 onToggled: setup.setMistakesOnly(checked)
-                                Keys.onReturnPressed: if (setup.canStart) screen.start()
+                                Keys.onReturnPressed: if (setup.canStart)
+                                    screen.start()
                             }
                         }
                         Label {

@@ -138,7 +138,7 @@ FocusScope {
                         radius: parent.radius
                         color: Tokens.accent
                         width: parent.width * (view.session ? view.session.progress : 0)
-                        Behavior on width {
+                        Behavior on width  {
                             NumberAnimation {
                                 duration: 300
                             }
@@ -224,7 +224,7 @@ FocusScope {
                     visible: view.session.isGeneralExplanationVisible && view.hasExplanation
                     title: "Explanation"
                     opacity: visible ? 1 : 0
-                    Behavior on opacity {
+                    Behavior on opacity  {
                         NumberAnimation {
                             duration: 300
                         }

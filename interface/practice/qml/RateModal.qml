@@ -87,7 +87,8 @@ Dialog {
             Layout.preferredHeight: 100
             placeholderText: "Share what we could do better..."
             text: form.feedback
-            onTextChanged: if (text !== form.feedback) form.feedback = text
+            onTextChanged: if (text !== form.feedback)
+                form.feedback = text
         }
         RowLayout {
             Layout.fillWidth: true

@@ -67,7 +67,8 @@ Sheet {
             wrapMode: TextEdit.Wrap
             readOnly: form.submitting
             text: form.details
-            onTextChanged: if (text !== form.details) form.details = text
+            onTextChanged: if (text !== form.details)
+                form.details = text
         }
         Label {
             Layout.alignment: Qt.AlignRight

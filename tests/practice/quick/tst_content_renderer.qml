@@ -190,10 +190,15 @@ Item {
         // A mixed stem reads as typeset text: word gaps are the font's space, a full stop follows the
         // formula before it with no gap, in English and in Nepali.
         function test_mixedStemSpacing_data() {
-            return [
-                { tag: "english", content: "Half of $240$ is $120$, so the price is $x$. Then stop", words: ["Half", "of"] },
-                { tag: "nepali", content: "लागत $240$ को आधा $120$ हो, मूल्य $x$. अब नेपाल", words: ["लागत"] }
-            ];
+            return [{
+                    "tag": "english",
+                    "content": "Half of $240$ is $120$, so the price is $x$. Then stop",
+                    "words": ["Half", "of"]
+                }, {
+                    "tag": "nepali",
+                    "content": "लागत $240$ को आधा $120$ हो, मूल्य $x$. अब नेपाल",
+                    "words": ["लागत"]
+                }];
         }
         function test_mixedStemSpacing(data) {
             const r = createTemporaryObject(rendererComponent, root, {
