@@ -112,6 +112,7 @@ FocusScope {
                     }
                     Label {
                         objectName: "quizCounter"
+                        Layout.minimumWidth: implicitWidth
                         wrapMode: Text.NoWrap
                         text: view.session ? (view.session.currentIndex + 1) + "/" + view.session.total : ""
                         color: Tokens.textSecondary

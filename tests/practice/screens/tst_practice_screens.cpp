@@ -286,8 +286,10 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             const QJsonArray answers = session->currentQuestion().value("answers").toArray();
             int wanted = -1;
+            // The wrong pick is one with its own explanation, so both explanations show.
             for (int k = 0; k < answers.size(); ++k)
-                if (answers.at(k).toObject().value("is_correct").toBool() == (i != 0)) {
+                if (answers.at(k).toObject().value("is_correct").toBool() == (i != 0)
+                    && (i != 0 || answers.at(k).toObject().value("explanation").isObject())) {
                     wanted = k;
                     break;
                 }
@@ -296,6 +298,15 @@ private Q_SLOTS:
             QVERIFY(session->isAnswered());
             if (i == 0) {
                 QVERIFY(find(root, "quizExplanation")->property("visible").toBool());
+                for (int k = 0; k < answers.size(); ++k) {
+                    QObject *option = find(root, QStringLiteral("quizOption%1").arg(k + 1));
+                    const bool correct = answers.at(k).toObject().value("is_correct").toBool();
+                    QCOMPARE(option->property("shownResult").toString(),
+                        correct           ? QStringLiteral("correct")
+                            : k == wanted ? QStringLiteral("wrong")
+                                          : QString());
+                    QCOMPARE(option->property("showsExplanation").toBool(), correct || k == wanted);
+                }
                 shot(window, "3-wrong-pick");
                 // Right never skips an unanswered question: back on the answered one, on to the next.
             }
