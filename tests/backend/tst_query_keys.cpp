@@ -3,6 +3,8 @@
 #include "ContentQueries.h"
 #include "CourseQueries.h"
 #include "PaymentQueries.h"
+#include "FeedbackOperations.h"
+#include "QuestionQueries.h"
 #include "ProfileOperations.h"
 #include "VideoPlacements.h"
 #include "LocalStore.h"
@@ -117,6 +119,32 @@ private slots:
         audit.add(
             QStringLiteral("subjectiveReadingProgressQuery"), content::subjectiveReadingProgressQuery({ "1", "2" }));
         audit.add(QStringLiteral("subjectiveReadingProgressQuery"), content::subjectiveReadingProgressQuery({ "3" }));
+
+        // Practice: the lesson's questions (one batch and paged), statistics, quota, leaderboard, rating.
+        practice::QuestionVariables lesson;
+        lesson.lessonId = QStringLiteral("9101");
+        practice::QuestionVariables mistakes = lesson;
+        mistakes.source = QStringLiteral("incorrect");
+        mistakes.limit = 5;
+        practice::QuestionVariables paper = lesson;
+        paper.lessonId = QStringLiteral("5");
+        paper.past.isPastQuestion = true;
+        paper.past.pastExamYear = QStringLiteral("2079");
+        paper.paperCode = QStringLiteral("NS-2080-P1");
+        for (const auto &v : { lesson, mistakes, paper }) {
+            audit.add(QStringLiteral("questionsQuery"), practice::questionsQuery(v));
+            audit.add(QStringLiteral("infiniteQuestionsQuery"), practice::infiniteQuestionsQuery(v));
+        }
+        practice::LessonStatsVariables stats { QStringLiteral("9101"), QString(), {} };
+        practice::LessonStatsVariables statsInCourse { QStringLiteral("9101"), QStringLiteral("5"), paper.past };
+        audit.add(QStringLiteral("lessonStatsQuery"), practice::lessonStatsQuery(stats));
+        audit.add(QStringLiteral("lessonStatsQuery"), practice::lessonStatsQuery(statsInCourse));
+        audit.add(QStringLiteral("dailyQuotaQuery"), practice::dailyQuotaQuery());
+        audit.add(
+            QStringLiteral("questionsLeaderboardQuery"), practice::questionsLeaderboardQuery(QStringLiteral("daily")));
+        audit.add(
+            QStringLiteral("questionsLeaderboardQuery"), practice::questionsLeaderboardQuery(QStringLiteral("weekly")));
+        audit.add(QStringLiteral("hasUserRatedQuery"), practice::hasUserRatedQuery());
 
         QString failure;
         QVERIFY2(audit.run(&failure), qPrintable(failure));
