@@ -39,14 +39,25 @@ set(KORVANA_SANITIZER_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
 
-# korvana_add_test(NAME name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
+# korvana_add_test(NAME name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s] [XVFB])
 # A QtTest executable run by CTest without a display. LABELS: `unit` (no service, no window) and
-# `service` (against the local service) are the tests the sanitizer build runs as well.
+# `service` (against the local service) are the tests the sanitizer build runs as well. XVFB: the test
+# draws its windows on a private X server (xvfb-run), not offscreen.
+find_program(XVFB_RUN xvfb-run)
 function(korvana_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   qt_add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test korvana_testsupport ${T_LIBS})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(platform offscreen)
+  if(T_XVFB)
+    if(NOT XVFB_RUN)
+      message(FATAL_ERROR "${T_NAME} needs xvfb-run (package xvfb): run scripts/bootstrap")
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${T_NAME}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -61,5 +72,5 @@ function(korvana_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;KORVANA_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANA_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;KORVANA_SOURCE_DIR=${CMAKE_SOURCE_DIR};KORVANA_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
 endfunction()

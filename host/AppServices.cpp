@@ -14,6 +14,7 @@
 #include "HostUpdater.h"
 #include "LocalStore.h"
 #include "NetworkStatus.h"
+#include "PracticeServices.h"
 #include "ProfileOperations.h"
 #include "QueryClient.h"
 #include "SecretStore.h"
@@ -78,6 +79,8 @@ AppServices::AppServices(const Options &options)
         [] { [[maybe_unused]] auto task = account::logUserDevice(); });
 
     home::mountTracking(*m_session);
+    // Pending practice attempts come back from the device and go out for their owner.
+    practice::startPracticeServices(m_session.get());
 
     m_networkWatcher = std::make_unique<NetworkStatusManager>();
     m_networkWatcher->start();

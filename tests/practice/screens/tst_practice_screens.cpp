@@ -15,7 +15,6 @@
 #include "ChooserWalk.h"
 #include "LocalService.h"
 #include "McqSession.h"
-#include "PracticeServices.h"
 #include "QueryClient.h"
 #include "QuestionQueries.h"
 #include "FrameRoot.h"
@@ -89,7 +88,6 @@ int runChild(const QStringList &args)
     app::AppServices::Options options;
     options.checkForUpdates = false;
     app::AppServices services(options);
-    practice::startPracticeServices(&services.session());
     if (!QTest::qWaitFor([&] { return !services.session().isLoading(); }, 15000))
         return 3;
     if (services.session().userId().isEmpty()) {
@@ -223,7 +221,6 @@ private Q_SLOTS:
         app::AppServices::Options options;
         options.checkForUpdates = false;
         auto services = std::make_unique<app::AppServices>(options);
-        practice::startPracticeServices(&services->session());
         QVERIFY(QTest::qWaitFor([&] { return !services->session().isLoading(); }, 15000));
         QString error;
         QVERIFY2(signInWithChooser(kNewcomerEmail, &error), qPrintable(error));
@@ -396,7 +393,6 @@ private Q_SLOTS:
         app::AppServices::Options options;
         options.checkForUpdates = false;
         auto services = std::make_unique<app::AppServices>(options);
-        practice::startPracticeServices(&services->session());
         QVERIFY(QTest::qWaitFor([&] { return !services->session().isLoading(); }, 15000));
         QString error;
         QVERIFY2(signInWithChooser(kReturningEmail, &error), qPrintable(error));
