@@ -135,6 +135,19 @@ void CourseStore::reset()
     emit changed(QString());
 }
 
+QCoro::Task<CourseStore::Fetched> CourseStore::fetchOnce(QString courseId)
+{
+    Fetched out;
+    try {
+        out.detail = co_await m_fetcher(courseId);
+    } catch (const BackendError &e) {
+        out.error = e.message.isEmpty() ? QStringLiteral("Unknown error") : e.message;
+    } catch (...) {
+        out.error = QStringLiteral("Unknown error");
+    }
+    co_return out;
+}
+
 QCoro::Task<void> CourseStore::fetchCourseData(QString courseId)
 {
     if (const CourseEntry *e = courseById(courseId);
@@ -147,28 +160,17 @@ QCoro::Task<void> CourseStore::fetchCourseData(QString courseId)
     m_courses.insert(courseId, loading);
     emit changed(courseId);
     QPointer<CourseStore> self(this);
-    QJsonObject detail;
-    QString error;
-    bool failed = false;
-    try {
-        detail = co_await m_fetcher(courseId);
-    } catch (const BackendError &e) {
-        failed = true;
-        error = e.message.isEmpty() ? QStringLiteral("Unknown error") : e.message;
-    } catch (...) {
-        failed = true;
-        error = QStringLiteral("Unknown error");
-    }
+    const Fetched fetched = co_await fetchOnce(courseId);
     if (!self || user != m_userId || generation != m_generation)
         co_return;
     CourseEntry done;
-    if (failed) {
+    if (fetched.error) {
         done.status = QStringLiteral("error");
-        done.error = error;
+        done.error = *fetched.error;
     } else {
         done.status = QStringLiteral("success");
-        done.data = detail;
-        done.flatNodes = flattenNodes(detail.value(QLatin1String("children")).toArray());
+        done.data = fetched.detail;
+        done.flatNodes = flattenNodes(fetched.detail.value(QLatin1String("children")).toArray());
     }
     m_courses.insert(courseId, done);
     emit changed(courseId);
@@ -184,28 +186,20 @@ QCoro::Task<void> CourseStore::refreshCourseData(QString courseId)
     const QString user = m_userId;
     const quint64 generation = m_generation;
     QPointer<CourseStore> self(this);
-    QJsonObject detail;
-    QString error;
-    bool failed = false;
-    try {
-        detail = co_await m_fetcher(courseId);
-    } catch (const BackendError &e) {
-        failed = true;
-        error = e.message.isEmpty() ? QStringLiteral("Unknown error") : e.message;
-    }
+    const Fetched fetched = co_await fetchOnce(courseId);
     if (!self || user != m_userId || generation != m_generation)
         co_return;
     it = m_courses.find(courseId);
     if (it == m_courses.end())
         co_return;
     it->isRefreshing = false;
-    if (failed) {
-        it->error = error; // the previous data stays shown
+    if (fetched.error) {
+        it->error = *fetched.error; // the previous data stays shown
     } else {
         it->status = QStringLiteral("success");
-        it->data = detail;
+        it->data = fetched.detail;
         it->error.clear();
-        it->flatNodes = flattenNodes(detail.value(QLatin1String("children")).toArray());
+        it->flatNodes = flattenNodes(fetched.detail.value(QLatin1String("children")).toArray());
     }
     emit changed(courseId);
 }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 namespace korvana::courses {
 
@@ -63,6 +64,13 @@ signals:
     void changed(const QString &courseId);
 
 private:
+    struct Fetched {
+        QJsonObject detail;
+        std::optional<QString> error; // set when the fetch failed
+    };
+    // One fetch, every failure turned into its message (the same for a first load and a refresh).
+    QCoro::Task<Fetched> fetchOnce(QString courseId);
+
     Fetcher m_fetcher;
     QString m_userId;
     quint64 m_generation = 0;

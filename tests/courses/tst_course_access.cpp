@@ -248,12 +248,15 @@ void TstCourseAccess::failedCheckForgetsTheCourse()
 void TstCourseAccess::courseStoreGenerations()
 {
     QList<Pending *> pending;
+    bool throwOther = false;
     CourseStore store(nullptr, [&](QString courseId) -> QCoro::Task<QJsonObject> {
         auto *p = new Pending;
         pending << p;
         const bool ok = co_await p->wait();
         if (!ok)
             throw BackendError(QStringLiteral("Course gone"));
+        if (throwOther)
+            throw std::runtime_error("malformed answer");
         QJsonObject lesson { { "id", 30 }, { "type", "LESSON" }, { "is_accessible", true } };
         QJsonObject unit { { "id", 20 }, { "type", "UNIT" }, { "children", QJsonArray { lesson } } };
         co_return QJsonObject { { "id", courseId }, { "children", QJsonArray { unit } } };
@@ -278,19 +281,27 @@ void TstCourseAccess::courseStoreGenerations()
     QCOMPARE(store.courseById("1")->status, QStringLiteral("success"));
     QCOMPARE(store.courseById("1")->error, QStringLiteral("Course gone"));
     QVERIFY(store.courseById("1")->expandedItems.contains("20"));
+    // Any other failure of a refresh is kept the same way instead of leaving the store.
+    throwOther = true;
+    store.refreshCourseData("1");
+    pending[2]->release(true);
+    QTRY_VERIFY(!store.courseById("1")->isRefreshing);
+    QCOMPARE(store.courseById("1")->status, QStringLiteral("success"));
+    QCOMPARE(store.courseById("1")->error, QStringLiteral("Unknown error"));
+    throwOther = false;
 
     // An answer that comes back after the user changed is discarded.
     store.fetchCourseData("2");
     const quint64 before = store.generation();
     store.setActiveUser("u2");
     QCOMPARE(store.generation(), before + 1);
-    pending[2]->release(true);
+    pending[3]->release(true);
     QTest::qWait(50);
     QVERIFY(store.courseById("2") == nullptr);
     // And after a reset.
     store.fetchCourseData("3");
     store.reset();
-    pending[3]->release(true);
+    pending[4]->release(true);
     QTest::qWait(50);
     QVERIFY(store.courseById("3") == nullptr);
     qDeleteAll(pending);
