@@ -5,7 +5,9 @@ import QtQuick
 // A feature adds its screens here as they land; an address without one shows the not-found screen.
 // A screen reads its parameters from Router.params.
 QtObject {
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "/courses": "qrc:/qt/qml/Korvana/Courses/CourseCatalogueScreen.qml"
+        })
 
     function source(route) {
         return screens[route] || "";
