@@ -6,7 +6,9 @@ import QtQuick
 // A screen reads its parameters from Router.params.
 QtObject {
     readonly property var screens: ({
-            "/courses": "qrc:/qt/qml/Korvana/Courses/CourseCatalogueScreen.qml"
+            "/courses": "qrc:/qt/qml/Korvana/Courses/CourseCatalogueScreen.qml",
+            "/courses/[id]": "qrc:/qt/qml/Korvana/Courses/CourseScreen.qml",
+            "/courses/[id]/modules/[module-id]": "qrc:/qt/qml/Korvana/Courses/CourseModuleScreen.qml"
         })
 
     function source(route) {
