@@ -133,7 +133,8 @@ PageScaffold {
             onContentYChanged: logic.viewMoved(contentY - originY, height, contentHeight)
             onContentHeightChanged: logic.viewMoved(contentY - originY, height, contentHeight)
 
-            delegate: Item {
+            // A focus scope per cell, so that the card inside holds the keyboard while its cell is current.
+            delegate: FocusScope {
                 id: cell
 
                 required property string cardId
@@ -152,7 +153,7 @@ PageScaffold {
                     objectName: "courseCard"
                     anchors.fill: parent
                     anchors.margins: Tokens.space2
-                    focus: cell.GridView.isCurrentItem
+                    focus: true
                     title: cell.title
                     subtitle: cell.subtitle
                     imageUrl: cell.imageUrl
