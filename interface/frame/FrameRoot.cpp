@@ -32,7 +32,8 @@ QStringList FrameRoot::builtScreens()
 {
     // Screens land here as their features are built.
     return { QStringLiteral("/login"), QStringLiteral("/login-email"), QStringLiteral("/onboarding"),
-        QStringLiteral("/soft-gate"), QStringLiteral("/mcq"), QStringLiteral("/mcq/session") };
+        QStringLiteral("/soft-gate"), QStringLiteral("/courses"), QStringLiteral("/mcq"),
+        QStringLiteral("/mcq/session") };
 }
 
 } // namespace korvana::frame
