@@ -107,8 +107,10 @@ QCoro::Task<QJsonObject> CourseStore::fetchFromBackend(QString courseId)
     else
         tierRows = t.data.toArray();
     const bool isComingSoon = !c.error && c.data.toObject().value(QLatin1String("is_coming_soon")).toBool(false);
-    const QJsonValue context
-        = tierRows.isEmpty() ? QJsonValue(QJsonValue::Null) : co_await fetchCoursePromotionContext(tierRows);
+    // Not a conditional expression around co_await: g++ 12 destroys its temporaries twice.
+    QJsonValue context(QJsonValue::Null);
+    if (!tierRows.isEmpty())
+        context = co_await fetchCoursePromotionContext(tierRows);
     co_return courseDetail(h.data, tierRows, context, isComingSoon);
 }
 
