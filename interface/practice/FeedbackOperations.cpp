@@ -162,8 +162,9 @@ bool offersRating(const QDateTime &createdAt, const QDateTime &now)
 
 QCoro::Task<void> likeQuestion(QString questionId, QString userId, bool currentlyLiked)
 {
-    const PostgrestResponse res
-        = co_await (currentlyLiked ? likeDelete(questionId, userId) : likeInsert(questionId, userId)).exec();
+    // The request is chosen before the co_await: g++ 12 mishandles conditional expressions in one.
+    PostgrestBuilder call = currentlyLiked ? likeDelete(questionId, userId) : likeInsert(questionId, userId);
+    const PostgrestResponse res = co_await call.exec();
     if (res.error) {
         logError(QStringLiteral("LikeMutation"),
             currentlyLiked ? QStringLiteral("Delete Error:") : QStringLiteral("Insert Error:"), *res.error);
