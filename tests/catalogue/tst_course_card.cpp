@@ -120,7 +120,9 @@ private slots:
             QUrl());
         QQuickItem *root = qobject_cast<QQuickItem *>(component.create(view.rootContext()));
         QVERIFY2(root, qPrintable(component.errorString()));
-        view.setContent(QUrl(), &component, root);
+        // The view owns the cards, so they and their pictures go with it.
+        root->setParent(view.contentItem());
+        root->setParentItem(view.contentItem());
         view.resize(1240, 320);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
