@@ -1,0 +1,255 @@
+// The course screen and the module screen reached by address, in a real window over the program's own
+// objects (AppServices) against the local service, signed in as a student without enrollment: the
+// course loads into the course store, accordions open and stay open in the store, a locked module stays
+// shut, a module card leads to the module screen, whose footer moves between modules; a module address
+// opened first loads the course itself and its locked lessons open "Access required"; a course the
+// service does not know shows the error state. Screenshots are kept under test-artifacts/courses.
+#include "AppServices.h"
+#include "AuthProvider.h"
+#include "ChooserWalk.h"
+#include "CourseServices.h"
+#include "FrameRoot.h"
+#include "LocalService.h"
+#include "SupabaseClient.h"
+#include "korvana/qmlplugins.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <QCoroTask>
+
+using namespace korvana;
+using namespace korvana::test;
+
+namespace {
+
+bool signInWithChooser(const QString &email, QString *error)
+{
+    const QUrl authorize = supabase().auth().getAuthorizationUrl(
+        QStringLiteral("google"), QUrl(QStringLiteral("http://127.0.0.1:1/auth/callback")));
+    const ChooserWalk walk = walkAccountChooser(authorize, email);
+    if (!walk.ok()) {
+        *error = walk.error;
+        return false;
+    }
+    const auto r = QCoro::waitFor(supabase().auth().exchangeCodeForSession(walk.code()));
+    if (r.error) {
+        *error = r.error->message;
+        return false;
+    }
+    return QTest::qWaitFor(
+        [&] { return AuthProvider::current() && AuthProvider::current()->userId() == r.session.user.id; }, 10000);
+}
+
+// By object name through visual children and object children (popups, Loader items).
+QObject *find(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto *w = qobject_cast<QQuickWindow *>(root))
+        return find(w->contentItem(), name);
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        for (QQuickItem *c : item->childItems())
+            if (QObject *hit = find(c, name))
+                return hit;
+    for (QObject *c : root->children())
+        if (!qobject_cast<QQuickItem *>(c))
+            if (QObject *hit = find(c, name))
+                return hit;
+    return nullptr;
+}
+
+bool shown(QObject *o)
+{
+    auto *item = qobject_cast<QQuickItem *>(o);
+    return item && item->isVisible();
+}
+
+frame::Router &router()
+{
+    return frame::FrameRoot::current()->router();
+}
+
+} // namespace
+
+class CourseScreensTest : public QObject {
+    Q_OBJECT
+
+    LocalService m_service;
+    QTemporaryDir m_device;
+    std::unique_ptr<app::AppServices> m_services;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    void shot(const QString &name)
+    {
+        QTest::qWait(400);
+        const QImage image = m_window->grabWindow();
+        const QString dir = QStringLiteral(KORVANA_ARTIFACTS_DIR "/courses");
+        QDir().mkpath(dir);
+        image.save(dir + "/" + name + ".png");
+        qInfo("screenshot: %s/%s.png", qPrintable(dir), qPrintable(name));
+    }
+    QObject *waitFor(const QString &name, int ms = 15000)
+    {
+        QObject *hit = nullptr;
+        QTest::qWaitFor([&] { return shown(hit = find(m_window, name)); }, ms);
+        return shown(hit) ? hit : nullptr;
+    }
+    void press(QObject *o)
+    {
+        auto *item = qobject_cast<QQuickItem *>(o);
+        QVERIFY(item);
+        item->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_service.start(&error), qPrintable(error));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.path() + "/data"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.path() + "/config"));
+        qputenv("KORVANA_SECRET_STORE", "file");
+        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
+        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
+        app::AppServices::Options options;
+        options.checkForUpdates = false;
+        m_services = std::make_unique<app::AppServices>(options);
+        QVERIFY(QTest::qWaitFor([&] { return !m_services->session().isLoading(); }, 15000));
+        QVERIFY2(signInWithChooser(LocalService::studentEmail(), &error), qPrintable(error));
+
+        // The screen for the router's route, from the program's own table.
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->loadData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Korvana.Style
+            import Korvana.Frame
+            ApplicationWindow {
+                width: 1000; height: 760; visible: true
+                color: Tokens.background
+                Loader {
+                    objectName: "screenLoader"
+                    anchors.fill: parent
+                    focus: true
+                    source: ScreenSources.source(Router.screen)
+                }
+            })");
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_services.reset();
+    }
+
+    void courseScreen()
+    {
+        router().reset(QStringLiteral("/courses/1"));
+        QObject *book = waitFor(QStringLiteral("accordion-1001"));
+        QVERIFY2(book, "the course's books are drawn");
+        QObject *screen = find(m_window, QStringLiteral("courseScreen"));
+        QVERIFY(screen);
+        QVERIFY(!screen->property("title").toString().isEmpty());
+        QVERIFY(shown(find(m_window, QStringLiteral("accordion-1002"))));
+        QVERIFY(!find(m_window, QStringLiteral("card-1010")));
+        shot(QStringLiteral("course-closed"));
+
+        // Opening a book shows its modules and is kept in the course store.
+        press(book);
+        QVERIFY(waitFor(QStringLiteral("card-1010"), 5000));
+        QVERIFY(shown(find(m_window, QStringLiteral("card-1030"))));
+        QCOMPARE(courses::useCourseStore().entry("1").value("expandedItems").toStringList(), QStringList { "1001" });
+        shot(QStringLiteral("course-book-open"));
+
+        // A locked module is drawn locked and does not respond.
+        press(find(m_window, QStringLiteral("accordion-1002")));
+        QObject *lockedCard = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (const QString &name : { "card-1030", "card-1041", "card-1050", "card-1060", "card-1070" })
+                    if (QObject *c = find(m_window, name); shown(c) && c->property("iconName").toString() == "lock") {
+                        lockedCard = c;
+                        return true;
+                    }
+                return false;
+            },
+            5000);
+        QVERIFY2(lockedCard, "a module of the course is locked for a student without enrollment");
+        QVERIFY(!qobject_cast<QQuickItem *>(lockedCard)->isEnabled());
+        auto *lockedItem = qobject_cast<QQuickItem *>(lockedCard);
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+            lockedItem->mapToScene(QPointF(lockedItem->width() / 2, lockedItem->height() / 2)).toPoint());
+        QTest::qWait(300);
+        QCOMPARE(router().currentPath(), QStringLiteral("/courses/1"));
+        shot(QStringLiteral("course-books-open"));
+
+        // An open module leads to its screen; the footer moves to the next one, Back returns.
+        press(find(m_window, QStringLiteral("card-1010")));
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1010"));
+        QObject *module = waitFor(QStringLiteral("courseModuleScreen"));
+        QVERIFY(module);
+        QTRY_COMPARE(module->property("title").toString(), QStringLiteral("01. संविधान र शासन"));
+        QVERIFY(shown(find(m_window, QStringLiteral("lessonList"))));
+        shot(QStringLiteral("module-from-course"));
+        QMetaObject::invokeMethod(find(m_window, QStringLiteral("nextModule")), "clicked");
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1030"));
+        QTRY_VERIFY(find(m_window, QStringLiteral("courseModuleScreen"))
+                        ->property("title")
+                        .toString()
+                        .startsWith(QStringLiteral("02. ")));
+        QVERIFY(router().back());
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1"));
+        QVERIFY(waitFor(QStringLiteral("card-1010"), 5000)); // the book is still open
+    }
+
+    // A module address opened first: the wrapper loads the course; a locked lesson opens the dialog.
+    void moduleAddressFirst()
+    {
+        courses::useCourseStore().reset();
+        router().reset(QStringLiteral("/courses/1/modules/1010"));
+        QObject *module = waitFor(QStringLiteral("courseModuleScreen"));
+        QVERIFY(module);
+        QTRY_COMPARE(module->property("title").toString(), QStringLiteral("01. संविधान र शासन"));
+        QSignalSpy locked(module, SIGNAL(lockedPressed()));
+        auto *list = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("lessonList")));
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() > 5);
+        list->setProperty("currentIndex", 5); // the paid lesson
+        auto *row = list->property("currentItem").value<QQuickItem *>();
+        QVERIFY(row && row->childItems().value(0));
+        press(row->childItems().value(0));
+        QCOMPARE(locked.size(), 1);
+        QObject *modal = find(module, QStringLiteral("lockedContentModal"));
+        QVERIFY(modal);
+        QTRY_VERIFY(modal->property("opened").toBool());
+        shot(QStringLiteral("module-locked-dialog"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!modal->property("visible").toBool());
+    }
+
+    // A course the service does not have: the error state, not an empty page.
+    void unknownCourse()
+    {
+        router().reset(QStringLiteral("/courses/987654"));
+        QObject *screen = waitFor(QStringLiteral("courseScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->property("status").toString(), QStringLiteral("error"));
+        QVERIFY(!shown(find(m_window, QStringLiteral("courseContent"))));
+        shot(QStringLiteral("course-unknown"));
+    }
+};
+
+QTEST_MAIN(CourseScreensTest)
+#include "tst_course_screens.moc"
