@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Courses
 
 // Stand-in lines of a page while it loads.
@@ -14,7 +15,7 @@ Rectangle {
         x: 24
         y: root.topPadding + 28
         width: Math.min(root.width - 48, 952)
-        spacing: 14
+        spacing: Tokens.space3
 
         Rectangle {
             width: parent.width * 0.55

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Frame
 import Korvana.Practice
 
@@ -16,9 +17,9 @@ Item {
     property var parsedContent: null
     property real fontSize: 17
     property real lineHeight: 26
-    property color textColor: "#1f2937"
+    property color textColor: Tokens.textPrimary
     property color mathColor: textColor
-    property color linkColor: "#1d4ed8"
+    property color linkColor: Tokens.accentText
     property string fontFamily: ""
     property int fontWeight: Font.Normal
     property real readerScale: 1

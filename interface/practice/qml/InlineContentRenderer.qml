@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // One inline segment: a wrapping, baseline-aligned row of words and inline maths. Word gaps are the
@@ -9,7 +10,7 @@ BaselineFlow {
     property var tokens: []
     property real fontSize: 17
     property real lineHeight: 26
-    property color textColor: "#1f2937"
+    property color textColor: Tokens.textPrimary
     property color mathColor: textColor
     property string fontFamily: ""
     property int fontWeight: Font.Normal

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // One markdown block; nested blocks (lists, quotes, footnotes) load this file again.
@@ -60,7 +61,7 @@ Loader {
 
             Flickable {
                 anchors.fill: parent
-                anchors.margins: 10
+                anchors.margins: Tokens.space2
                 contentWidth: codeText.implicitWidth
                 flickableDirection: Flickable.HorizontalFlick
                 interactive: contentWidth > width

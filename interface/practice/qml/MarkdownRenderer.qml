@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // GitHub-flavoured markdown with maths, drawn natively from the parsed block tree.
@@ -9,7 +10,7 @@ Column {
     property string text
     property real fontSize: 17
     property real lineHeight: 26
-    property color textColor: "#1f2937"
+    property color textColor: Tokens.textPrimary
     property color mathColor: textColor
     property color mutedColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.65)
     property color panelColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.06)
