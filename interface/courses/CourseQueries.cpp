@@ -191,17 +191,6 @@ PostgrestBuilder allTiersCall(const QJsonArray &ids)
         .order(QStringLiteral("order"));
 }
 
-PostgrestBuilder discountsCall(const QJsonArray &tierIds)
-{
-    return supabase()
-        .from(QStringLiteral("promotion_tier_discounts"))
-        .select(QStringLiteral("id, promotion_id, course_pricing_tier_id, discount_type, discount_value, deleted_at, "
-                               "promotions(id, title, description, image_path, start_at, end_at, is_active, max_uses, "
-                               "uses_count)"))
-        .is(QStringLiteral("deleted_at"), QJsonValue::Null)
-        .in(QStringLiteral("course_pricing_tier_id"), tierIds);
-}
-
 QJsonArray activeTierIds(const QJsonArray &tiers)
 {
     QJsonArray ids;
@@ -380,7 +369,7 @@ QCoro::Task<QJsonObject> fetchCoursePromotionFlagsForCourseIds(QJsonArray course
     const QJsonArray tierIds = activeTierIds(tiers.data.toArray());
     if (tierIds.isEmpty())
         co_return none;
-    const PostgrestResponse rows = co_await discountsCall(tierIds).exec();
+    const PostgrestResponse rows = co_await promotionDiscountsCall(tierIds).exec();
     if (rows.error)
         co_return none;
     co_return promotionFlags(courseIds, tiers.data.toArray(), rows.data.toArray(), accessNow());
@@ -450,6 +439,17 @@ QCoro::Task<void> toggleCourseVote(QJsonValue courseId, bool hasVoted)
     qc.invalidateQueries(coursesKey());
     if (res.error)
         throw *res.error;
+}
+
+PostgrestBuilder promotionDiscountsCall(const QJsonArray &tierIds)
+{
+    return supabase()
+        .from(QStringLiteral("promotion_tier_discounts"))
+        .select(QStringLiteral("id, promotion_id, course_pricing_tier_id, discount_type, discount_value, deleted_at, "
+                               "promotions(id, title, description, image_path, start_at, end_at, is_active, max_uses, "
+                               "uses_count)"))
+        .is(QStringLiteral("deleted_at"), QJsonValue::Null)
+        .in(QStringLiteral("course_pricing_tier_id"), tierIds);
 }
 
 } // namespace korvana::courses

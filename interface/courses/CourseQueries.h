@@ -3,6 +3,7 @@
 // The course queries with their cache keys and freshness, the vote toggle and the access refresh.
 
 #include "CourseRecords.h"
+#include "PostgrestBuilder.h"
 #include "Pricing.h"
 #include "QueryClient.h"
 
@@ -52,6 +53,9 @@ QueryOptions categoryHierarchyQuery();
 QString promotionFlagsKeyPart(const QJsonArray &courseIds);
 // ["course-promotion-flags-batch", "<ids>"], fresh 5 min, disabled for an empty set.
 QueryOptions promotionFlagsQuery(const QJsonArray &courseIds);
+
+// The live discount rows (with their promotions) of these pricing tiers.
+PostgrestBuilder promotionDiscountsCall(const QJsonArray &tierIds);
 // Course id → whether one of its active tiers gets a best live discount with a saving above zero.
 QJsonObject promotionFlags(
     const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);

@@ -1,6 +1,7 @@
 #include "PaymentQueries.h"
 
 #include "AccessRules.h"
+#include "CourseQueries.h"
 #include "Clock.h"
 #include "CourseRecords.h"
 #include "CourseStore.h"
@@ -34,17 +35,6 @@ PostgrestBuilder tiersCall(const QString &courseId)
         .is(QStringLiteral("deleted_at"), QJsonValue::Null)
         .eq(QStringLiteral("is_active"), true)
         .order(QStringLiteral("order"));
-}
-
-PostgrestBuilder discountsCall(const QJsonArray &tierIds)
-{
-    return supabase()
-        .from(QStringLiteral("promotion_tier_discounts"))
-        .select(QStringLiteral("id, promotion_id, course_pricing_tier_id, discount_type, discount_value, deleted_at, "
-                               "promotions(id, title, description, image_path, start_at, end_at, is_active, max_uses, "
-                               "uses_count)"))
-        .is(QStringLiteral("deleted_at"), QJsonValue::Null)
-        .in(QStringLiteral("course_pricing_tier_id"), tierIds);
 }
 
 PostgrestBuilder courseCall(const QString &courseId, const QString &columns)
@@ -139,7 +129,7 @@ QCoro::Task<QJsonValue> fetchCoursePromotionContext(QJsonArray tiers)
     }
     if (ids.isEmpty())
         co_return QJsonValue(QJsonValue::Null);
-    const PostgrestResponse res = co_await discountsCall(ids).exec();
+    const PostgrestResponse res = co_await promotionDiscountsCall(ids).exec();
     if (res.error) {
         logError(QStringLiteral("fetchCoursePromotionContext"), QStringLiteral("fetchCoursePromotionContext:"),
             res.error->message);
