@@ -28,12 +28,21 @@ FrameRoot *FrameRoot::current()
     return g_current;
 }
 
-QStringList FrameRoot::builtScreens()
+QList<Router::Screen> FrameRoot::builtScreens()
 {
-    // Screens land here as their features are built.
-    return { QStringLiteral("/login"), QStringLiteral("/login-email"), QStringLiteral("/onboarding"),
-        QStringLiteral("/soft-gate"), QStringLiteral("/courses"), QStringLiteral("/mcq"),
-        QStringLiteral("/mcq/session") };
+    const auto qml = [](const char *module, const char *file) {
+        return QStringLiteral("qrc:/qt/qml/Korvana/%1/%2.qml").arg(QLatin1String(module), QLatin1String(file));
+    };
+    // Sign-in, set-up and the MCQ stack stand alone; the rest sit in the main area.
+    return {
+        { QStringLiteral("/login"), qml("Account", "LoginScreen"), true },
+        { QStringLiteral("/login-email"), qml("Account", "LoginEmailScreen"), true },
+        { QStringLiteral("/onboarding"), qml("Account", "OnboardingScreen"), true },
+        { QStringLiteral("/soft-gate"), qml("Account", "SoftGateScreen"), true },
+        { QStringLiteral("/mcq"), qml("Practice", "QuizSetupScreen"), true },
+        { QStringLiteral("/mcq/session"), qml("Practice", "McqSessionScreen"), true },
+        { QStringLiteral("/courses"), qml("Courses", "CourseCatalogueScreen"), false },
+    };
 }
 
 } // namespace korvana::frame

@@ -24,8 +24,9 @@ public:
     SidebarState &sidebar() { return *m_sidebar; }
     PendingNavigationStore &pendingNavigation() { return *m_pending; }
 
-    // The screens this build has; every other path shows the not-found screen.
-    static QStringList builtScreens();
+    // The screens this build has and the file that draws each; every other path shows the
+    // not-found screen. A feature adds its screens here as they land.
+    static QList<Router::Screen> builtScreens();
 
 private:
     std::unique_ptr<Router> m_router;

@@ -8,12 +8,19 @@ Router::Router(const QString &initialUrl, QObject *parent)
     m_history << matchRoute(initialUrl.isEmpty() ? QStringLiteral("/") : initialUrl);
 }
 
-void Router::registerScreen(const QString &pattern)
+void Router::registerScreen(const Screen &screen)
 {
     const bool wasNotFound = notFound();
-    m_registered.insert(pattern);
-    if (wasNotFound != notFound())
+    const QString wasSource = source();
+    m_registered.insert(screen.pattern, screen);
+    if (wasNotFound != notFound() || wasSource != source())
         emit changed();
+}
+
+void Router::registerScreens(const QList<Screen> &screens)
+{
+    for (const Screen &s : screens)
+        registerScreen(s);
 }
 
 void Router::registerScreens(const QStringList &patterns)

@@ -4,7 +4,7 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
+#include <QHash>
 #include <QVariantMap>
 
 namespace korvana::frame {
@@ -25,14 +25,26 @@ class Router : public QObject {
     Q_PROPERTY(QVariantMap params READ params NOTIFY changed)
     Q_PROPERTY(QStringList segments READ segments NOTIFY changed)
     Q_PROPERTY(bool notFound READ notFound NOTIFY changed)
+    // The file that draws the current screen ("" while not found) and whether it stands alone,
+    // outside the main area's navigation.
+    Q_PROPERTY(QString source READ source NOTIFY changed)
+    Q_PROPERTY(bool standalone READ standalone NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(int depth READ depth NOTIFY changed)
 
 public:
     explicit Router(const QString &initialUrl = QStringLiteral("/"), QObject *parent = nullptr);
 
+    struct Screen {
+        QString pattern;
+        QString source; // the QML file that draws it
+        bool standalone = false;
+    };
+
     // Screens that exist in this build; every other path shows the not-found screen.
-    void registerScreen(const QString &pattern);
+    void registerScreen(const Screen &screen);
+    void registerScreen(const QString &pattern) { registerScreen(Screen { pattern, {}, false }); }
+    void registerScreens(const QList<Screen> &screens);
     void registerScreens(const QStringList &patterns);
     bool isRegistered(const QString &pattern) const { return m_registered.contains(pattern); }
 
@@ -61,6 +73,8 @@ public:
     QStringList segments() const { return current().segments; }
     bool notFound() const { return current().isNotFound() || !isRegistered(current().screen->pattern); }
     int depth() const { return int(m_history.size()); }
+    QString source() const { return notFound() ? QString() : m_registered.value(current().screen->pattern).source; }
+    bool standalone() const { return !notFound() && m_registered.value(current().screen->pattern).standalone; }
 
 signals:
     void changed();
@@ -71,7 +85,7 @@ private:
     void emitChange(const QString &previousUrl);
 
     QList<RouteMatch> m_history;
-    QSet<QString> m_registered;
+    QHash<QString, Screen> m_registered;
 };
 
 } // namespace korvana::frame

@@ -121,7 +121,7 @@ private Q_SLOTS:
                     objectName: "screen"
                     anchors.fill: parent
                     focus: true
-                    source: Router.currentPath === "/courses" ? ScreenSources.source("/courses") : ""
+                    source: Router.currentPath === "/courses" ? Router.source : ""
                 }
             })");
         QVERIFY(!m_engine->rootObjects().isEmpty());

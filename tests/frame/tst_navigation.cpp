@@ -296,6 +296,19 @@ void TstNavigation::unregisteredScreenShowsNotFound()
     r.push("/no/such/screen");
     QVERIFY(r.notFound());
     QCOMPARE(r.segments(), QStringList { "[...messing]" });
+    QCOMPARE(r.source(), QString());
+    // The table names each screen's file; a source learnt later is announced.
+    r.registerScreen(Router::Screen { "/login", "qrc:/Login.qml", true });
+    r.replace("/login");
+    QVERIFY(r.standalone());
+    QCOMPARE(r.source(), QStringLiteral("qrc:/Login.qml"));
+    r.push("/analytics");
+    QVERIFY(!r.standalone());
+    QCOMPARE(r.source(), QString());
+    changed.clear();
+    r.registerScreen(Router::Screen { "/analytics", "qrc:/Analytics.qml", false });
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(r.source(), QStringLiteral("qrc:/Analytics.qml"));
 }
 
 void TstNavigation::navItemActive_data()

@@ -16,26 +16,8 @@ Item {
 
     property RootFrameLogic frame
 
-    readonly property string standaloneScreen: {
-        if (Router.notFound)
-            return "";
-        switch (Router.screen) {
-        case "/login":
-            return "qrc:/qt/qml/Korvana/Account/LoginScreen.qml";
-        case "/login-email":
-            return "qrc:/qt/qml/Korvana/Account/LoginEmailScreen.qml";
-        case "/onboarding":
-            return "qrc:/qt/qml/Korvana/Account/OnboardingScreen.qml";
-        case "/soft-gate":
-            return "qrc:/qt/qml/Korvana/Account/SoftGateScreen.qml";
-        case "/mcq":
-            return "qrc:/qt/qml/Korvana/Practice/QuizSetupScreen.qml";
-        case "/mcq/session":
-            return "qrc:/qt/qml/Korvana/Practice/McqSessionScreen.qml";
-        default:
-            return "";
-        }
-    }
+    // The router's screen table says which screens stand alone and which file draws each.
+    readonly property string standaloneScreen: Router.standalone ? Router.source : ""
 
     // The tracking layer: every screen the router shows is reported with its lesson.
     TrackingInterlayer {

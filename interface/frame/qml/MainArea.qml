@@ -6,7 +6,7 @@ import Korvana.Components
 import Korvana.Frame
 
 // The main area: the sidebar on wide windows (the tab bar below 768), around the current screen.
-// Screens are found in ScreenSources by the router's route; an address without one shows the
+// The router's screen table names the file of each screen; an address without one shows the
 // not-found screen.
 Item {
     id: area
@@ -43,9 +43,7 @@ Item {
         anchors.bottom: tabBar.visible ? tabBar.top : parent.bottom
         focus: true
 
-        readonly property string screenSource: Router.notFound ? "" : ScreenSources.source(Router.screen)
-
-        source: screenSource !== "" ? screenSource : "qrc:/qt/qml/Korvana/Frame/NotFoundScreen.qml"
+        source: Router.source !== "" ? Router.source : "qrc:/qt/qml/Korvana/Frame/NotFoundScreen.qml"
     }
 
     BottomTabBar {

@@ -139,7 +139,7 @@ private Q_SLOTS:
                     objectName: "screenLoader"
                     anchors.fill: parent
                     focus: true
-                    source: ScreenSources.source(Router.screen)
+                    source: Router.source
                 }
             })");
         QVERIFY(!m_engine->rootObjects().isEmpty());
