@@ -42,6 +42,8 @@ QList<Router::Screen> FrameRoot::builtScreens()
         { QStringLiteral("/mcq"), qml("Practice", "QuizSetupScreen"), true },
         { QStringLiteral("/mcq/session"), qml("Practice", "McqSessionScreen"), true },
         { QStringLiteral("/courses"), qml("Courses", "CourseCatalogueScreen"), false },
+        { QStringLiteral("/courses/[id]"), qml("Courses", "CourseScreen"), false },
+        { QStringLiteral("/courses/[id]/modules/[module-id]"), qml("Courses", "CourseModuleScreen"), false },
     };
 }
 

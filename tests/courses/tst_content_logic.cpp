@@ -6,6 +6,7 @@
 #include "NoteNavigation.h"
 #include "Notices.h"
 #include "PastPapers.h"
+#include "ScreenMap.h"
 #include "ScreenRows.h"
 #include "Subjective.h"
 
@@ -15,6 +16,9 @@
 #include <map>
 
 using namespace korvana::courses::content;
+using namespace korvana;
+
+Q_DECLARE_METATYPE(LessonCounts)
 
 namespace {
 
@@ -227,6 +231,83 @@ private Q_SLOTS:
         QCOMPARE(rowAction(LessonCounts { 2, 0, 0, 0 }, false), QStringLiteral("sheet"));
         QCOMPARE(rowAction(LessonCounts { 1, 3, 0, 0 }, false), QStringLiteral("sheet"));
         QCOMPARE(rowAction(LessonCounts { 0, 0, 0, 0 }, false), QStringLiteral("sheet"));
+    }
+
+    // The overview sheet's sections by counts and form, and where each entry leads: the practice
+    // screens get the lesson entity id, the title (encoded) and the course; past questions add the flag.
+    void lessonOverviewSheet_data()
+    {
+        QTest::addColumn<LessonCounts>("counts");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("pastMode");
+        QTest::addColumn<QString>("sections");
+        QTest::newRow("everything, full")
+            << LessonCounts { 2, 30, 5, 4 } << "full" << false << "past,quiz,subjective,notes";
+        QTest::newRow("quiz chip") << LessonCounts { 2, 30, 5, 4 } << "quiz" << false << "quiz";
+        QTest::newRow("old questions chip") << LessonCounts { 2, 30, 5, 4 } << "past" << false << "past";
+        QTest::newRow("past-question mode forces the past form")
+            << LessonCounts { 2, 30, 5, 4 } << "full" << true << "past";
+        QTest::newRow("notes only") << LessonCounts { 3, 0, 0, 0 } << "full" << false << "notes";
+        QTest::newRow("quiz form without questions") << LessonCounts { 1, 0, 2, 0 } << "quiz" << false << "";
+        QTest::newRow("nothing at all") << LessonCounts {} << "full" << false << "coming soon";
+    }
+    void lessonOverviewSheet()
+    {
+        QFETCH(LessonCounts, counts);
+        QFETCH(QString, form);
+        QFETCH(bool, pastMode);
+        QFETCH(QString, sections);
+        const LessonTarget t { "1", "1070", "9101", "9101", "Practice: general studies & more" };
+        const QVariantMap sheet = lessonOverview(counts, form, pastMode, t, "en");
+        QStringList kinds;
+        for (const QVariant &v : sheet.value("sections").toList())
+            kinds << v.toMap().value("kind").toString();
+        QCOMPARE(sheet.value("comingSoon").toBool() ? QStringLiteral("coming soon") : kinds.join(','), sections);
+        if (sheet.value("comingSoon").toBool()) {
+            QCOMPARE(sheet.value("title").toString(), QStringLiteral("Content Coming Soon"));
+            QCOMPARE(
+                sheet.value("message").toString(), QStringLiteral("We are working on adding content to this lesson."));
+        }
+        for (const QVariant &v : sheet.value("sections").toList()) {
+            const QVariantMap section = v.toMap();
+            const QVariantList entries = section.value("entries").toList();
+            if (section.value("kind") == "quiz") {
+                QCOMPARE(section.value("title").toString(), QStringLiteral("Practice & Review"));
+                QCOMPARE(section.value("badge").toString(), QStringLiteral("30 QUESTIONS"));
+                QCOMPARE(entries.size(), 3);
+                QCOMPARE(entries.at(0).toMap().value("title").toString(), QStringLiteral("Practice Quiz"));
+                QCOMPARE(entries.at(0).toMap().value("path").toString(),
+                    QStringLiteral("/mcq?lessonId=9101&title=Practice%3A%20general%20studies%20%26%20more&courseId=1"));
+                QVERIFY(entries.at(1).toMap().value("path").toString().startsWith("/mcq/read-mode?lessonId=9101&"));
+                QVERIFY(entries.at(2).toMap().value("path").toString().startsWith("/mcq/flash-card?lessonId=9101&"));
+            } else if (section.value("kind") == "past") {
+                QCOMPARE(section.value("title").toString(), QStringLiteral("Past Exam Collection"));
+                QCOMPARE(section.value("badge").toString(), QStringLiteral("5 QUESTIONS"));
+                QCOMPARE(entries.size(), 2);
+                QVERIFY(entries.at(0).toMap().value("path").toString().startsWith("/mcq?lessonId=9101&"));
+                QVERIFY(entries.at(0).toMap().value("path").toString().endsWith("&isPastQuestion=true"));
+                QVERIFY(entries.at(1).toMap().value("path").toString().startsWith("/mcq/read-mode?"));
+            } else if (section.value("kind") == "subjective") {
+                QCOMPARE(entries.at(0).toMap().value("path").toString(),
+                    QStringLiteral("/courses/1/modules/1070/subjectives?lessonId=9101&lessonNodeId=9101&title="
+                                   "Practice%3A%20general%20studies%20%26%20more"));
+            } else {
+                QCOMPARE(section.value("title").toString(), QStringLiteral("Study Notes"));
+                QVERIFY(entries.isEmpty());
+            }
+        }
+    }
+
+    // The practice address reads back as the set-up screen's parameters through the router's parser.
+    void practicePathRoundTrip()
+    {
+        const QString path = practicePath("/mcq", { "1", "1070", "9101", "9101", "क & ख = ?" }, true);
+        const frame::RouteMatch m = frame::matchRoute(path);
+        QCOMPARE(m.path, QStringLiteral("/mcq"));
+        QCOMPARE(m.query.value("lessonId"), QStringList { "9101" });
+        QCOMPARE(m.query.value("title"), QStringList { QStringLiteral("क & ख = ?") });
+        QCOMPARE(m.query.value("courseId"), QStringList { "1" });
+        QCOMPARE(m.query.value("isPastQuestion"), QStringList { "true" });
     }
 
     void formatIndexAndBadges()

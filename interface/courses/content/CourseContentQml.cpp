@@ -52,6 +52,26 @@ QVariantMap CourseContent::moduleScreen(const QVariant &course, const QString &m
         json(subjectiveCounts).toObject(), json(pastNotes).toArray(), language, pastMode, subjectiveLoading);
 }
 
+QVariantMap CourseContent::lessonOverview(const QVariant &row, const QString &form, bool pastMode,
+    const QString &courseId, const QString &moduleId, const QString &language) const
+{
+    const QJsonObject r = json(row).toObject();
+    const QJsonObject counts = r.value(QLatin1String("counts")).toObject();
+    const content::LessonCounts c { counts.value(QLatin1String("notes")).toInt(),
+        counts.value(QLatin1String("questions")).toInt(), counts.value(QLatin1String("past")).toInt(),
+        counts.value(QLatin1String("subjective")).toInt() };
+    const content::LessonTarget t { courseId, moduleId, r.value(QLatin1String("id")).toString(),
+        r.value(QLatin1String("entityId")).toString(), r.value(QLatin1String("label")).toString() };
+    return content::lessonOverview(c, form, pastMode, t, language);
+}
+
+QString CourseContent::subjectivePath(const QVariant &row, const QString &courseId, const QString &moduleId) const
+{
+    const QJsonObject r = json(row).toObject();
+    return content::subjectivePath({ courseId, moduleId, r.value(QLatin1String("id")).toString(),
+        r.value(QLatin1String("entityId")).toString(), r.value(QLatin1String("label")).toString() });
+}
+
 QString CourseContent::formatIndex(int number) const
 {
     return content::formatIndex(number);

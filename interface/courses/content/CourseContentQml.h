@@ -18,6 +18,10 @@ public:
     Q_INVOKABLE QVariantMap moduleScreen(const QVariant &course, const QString &moduleId, const QVariant &pastCounts,
         const QVariant &subjectiveCounts, const QVariant &pastNotes, const QString &language, bool pastMode,
         bool subjectiveLoading) const;
+    // The lesson overview sheet for a module row (its `counts`, `entityId`, `id`, `label`).
+    Q_INVOKABLE QVariantMap lessonOverview(const QVariant &row, const QString &form, bool pastMode,
+        const QString &courseId, const QString &moduleId, const QString &language) const;
+    Q_INVOKABLE QString subjectivePath(const QVariant &row, const QString &courseId, const QString &moduleId) const;
     Q_INVOKABLE QString formatIndex(int number) const;
     Q_INVOKABLE QString formatReadingTime(double seconds) const;
     Q_INVOKABLE QString paperLabel(int number) const;

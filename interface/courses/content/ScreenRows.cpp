@@ -4,6 +4,9 @@
 #include "Hierarchy.h"
 #include "Localized.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace korvana::courses::content {
 
 namespace {
@@ -184,6 +187,94 @@ QVariantMap moduleScreen(const QJsonObject &course, const QString &moduleId, con
         { QStringLiteral("pastCount"), pastCount }, { QStringLiteral("pastNotes"), notes },
         { QStringLiteral("showPastBlock"), pastMode || pastCount > 0 || notes > 0 } };
     return screen;
+}
+
+namespace {
+
+QString withQuery(const QString &path, const QList<std::pair<QString, QString>> &items)
+{
+    QUrlQuery q;
+    for (const auto &[key, value] : items) {
+        if (!value.isEmpty())
+            q.addQueryItem(key, QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    }
+    return path + QLatin1Char('?') + q.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QString practicePath(const QString &screen, const LessonTarget &t, bool past)
+{
+    return withQuery(screen,
+        { { QStringLiteral("lessonId"), t.lessonEntityId }, { QStringLiteral("title"), t.title },
+            { QStringLiteral("courseId"), t.courseId },
+            { QStringLiteral("isPastQuestion"), past ? QStringLiteral("true") : QString() } });
+}
+
+QString subjectivePath(const LessonTarget &t)
+{
+    return withQuery(QStringLiteral("/courses/%1/modules/%2/subjectives").arg(t.courseId, t.moduleId),
+        { { QStringLiteral("lessonId"), t.lessonEntityId }, { QStringLiteral("lessonNodeId"), t.lessonNodeId },
+            { QStringLiteral("title"), t.title } });
+}
+
+QVariantMap lessonOverview(
+    const LessonCounts &c, QString form, bool pastMode, const LessonTarget &t, const QString &language)
+{
+    const bool np = language == QLatin1String("np");
+    const auto tr = [np](const char *en, const char *ne) { return np ? QString::fromUtf8(ne) : QString::fromUtf8(en); };
+    if (pastMode)
+        form = QStringLiteral("past");
+    if (c.questions == 0 && c.subjective == 0 && c.notes == 0 && c.past == 0) {
+        return { { QStringLiteral("comingSoon"), true }, { QStringLiteral("sections"), QVariantList {} },
+            { QStringLiteral("title"), tr("Content Coming Soon", "सामग्री छिट्टै आउँदैछ") },
+            { QStringLiteral("message"),
+                tr("We are working on adding content to this lesson.", "हामी यो पाठमा सामग्री थप्दैछौँ।") } };
+    }
+    const auto entry = [](const QString &kind, const QString &title, const QString &caption, const QString &path) {
+        return QVariantMap { { QStringLiteral("kind"), kind }, { QStringLiteral("title"), title },
+            { QStringLiteral("caption"), caption }, { QStringLiteral("path"), path } };
+    };
+    const auto section
+        = [](const QString &kind, const QString &title, const QString &badge, const QVariantList &entries) {
+              return QVariantMap { { QStringLiteral("kind"), kind }, { QStringLiteral("title"), title },
+                  { QStringLiteral("badge"), badge }, { QStringLiteral("entries"), entries } };
+          };
+    const auto badge
+        = [&](int n) { return np ? QStringLiteral("%1 प्रश्न").arg(n) : QStringLiteral("%1 QUESTIONS").arg(n); };
+    const QString mcq = QStringLiteral("/mcq");
+    const QString read = QStringLiteral("/mcq/read-mode");
+    const QString flash = QStringLiteral("/mcq/flash-card");
+    QVariantList sections;
+    if (c.past > 0 && form != QLatin1String("quiz")) {
+        sections << section(QStringLiteral("past"), tr("Past Exam Collection", "विगतका परीक्षाको सङ्ग्रह"), badge(c.past),
+            { entry(QStringLiteral("practice"), tr("Practice Past Questions", "विगतका प्रश्नको अभ्यास"),
+                  tr("Practice only the past exam questions.", "विगतका परीक्षाका प्रश्न मात्र अभ्यास गर्नुहोस्।"),
+                  practicePath(mcq, t, true)),
+                entry(QStringLiteral("read"), tr("Read Past Questions", "विगतका प्रश्न पढ्नुहोस्"),
+                    tr("Study past exam papers and answers.", "विगतका प्रश्नपत्र र उत्तर अध्ययन गर्नुहोस्।"),
+                    practicePath(read, t, true)) });
+    }
+    if (c.questions > 0 && form != QLatin1String("past")) {
+        sections << section(QStringLiteral("quiz"), tr("Practice & Review", "अभ्यास र पुनरावलोकन"), badge(c.questions),
+            { entry(QStringLiteral("practice"), tr("Practice Quiz", "अभ्यास क्विज"),
+                  tr("Test your knowledge with a scored quiz.", "अङ्क आउने क्विजले आफ्नो ज्ञान जाँच्नुहोस्।"),
+                  practicePath(mcq, t, false)),
+                entry(QStringLiteral("read"), tr("Read Mode", "पढ्ने मोड"),
+                    tr("Study questions and answers like a book.", "प्रश्न र उत्तर किताबझैँ पढ्नुहोस्।"),
+                    practicePath(read, t, false)),
+                entry(QStringLiteral("flash"), tr("Flash Cards", "फ्ल्यास कार्ड"),
+                    tr("Flip cards to memorize concepts.", "अवधारणा सम्झन कार्ड पल्टाउनुहोस्।"),
+                    practicePath(flash, t, false)) });
+    }
+    if (c.subjective > 0 && form == QLatin1String("full")) {
+        sections << section(QStringLiteral("subjective"), tr("Guided Answers", "निर्देशित उत्तर"), QString(),
+            { entry(QStringLiteral("subjective"), tr("Subjective Questions", "विषयगत प्रश्न"),
+                tr("Read long-form theory questions.", "लामा सैद्धान्तिक प्रश्न पढ्नुहोस्।"), subjectivePath(t)) });
+    }
+    if (c.notes > 0 && form == QLatin1String("full"))
+        sections << section(QStringLiteral("notes"), tr("Study Notes", "अध्ययन नोट"), QString(), {});
+    return { { QStringLiteral("comingSoon"), false }, { QStringLiteral("sections"), sections } };
 }
 
 } // namespace korvana::courses::content

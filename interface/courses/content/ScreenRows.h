@@ -42,4 +42,23 @@ QVariantMap moduleScreen(const QJsonObject &course, const QString &moduleId, con
     const QJsonObject &subjectiveCounts, const QJsonArray &pastNotes, const QString &language, bool pastMode,
     bool subjectiveLoading);
 
+// The lesson a row or sheet leads from, as the practice, reading and subjective screens take it.
+struct LessonTarget {
+    QString courseId;
+    QString moduleId;
+    QString lessonNodeId;
+    QString lessonEntityId;
+    QString title;
+};
+// `screen` "/mcq", "/mcq/read-mode" or "/mcq/flash-card" for the lesson (lessonId is the entity id);
+// past questions add isPastQuestion=true.
+QString practicePath(const QString &screen, const LessonTarget &t, bool past);
+// The lesson's subjective list.
+QString subjectivePath(const LessonTarget &t);
+// The lesson overview sheet in `form` "full", "quiz" or "past" (past-question mode always "past"):
+// {comingSoon, sections [{kind, title, badge, entries [{kind, title, caption, path}]}]}. The "notes"
+// section has no entries: the lesson's notes are read when the sheet opens.
+QVariantMap lessonOverview(
+    const LessonCounts &counts, QString form, bool pastMode, const LessonTarget &t, const QString &language);
+
 } // namespace korvana::courses::content

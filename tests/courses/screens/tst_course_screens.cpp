@@ -148,6 +148,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
+    // A binding loop or a script error in a screen fails the step that caused it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop|TypeError|ReferenceError"))); }
+
     void cleanupTestCase()
     {
         m_engine.reset();
@@ -173,24 +176,37 @@ private Q_SLOTS:
         QCOMPARE(courses::useCourseStore().entry("1").value("expandedItems").toStringList(), QStringList { "1001" });
         shot(QStringLiteral("course-book-open"));
 
-        // A locked module is drawn locked and does not respond.
+        // A locked module is drawn locked and does not respond. In Paper II the chapters sit in a unit
+        // (an accordion of its own); "Public finance" has no free lesson, "Administrative theory" has one.
         press(find(m_window, QStringLiteral("accordion-1002")));
-        QObject *lockedCard = nullptr;
-        QTest::qWaitFor(
-            [&] {
-                for (const QString &name : { "card-1030", "card-1041", "card-1050", "card-1060", "card-1070" })
-                    if (QObject *c = find(m_window, name); shown(c) && c->property("iconName").toString() == "lock") {
-                        lockedCard = c;
-                        return true;
-                    }
-                return false;
-            },
-            5000);
-        QVERIFY2(lockedCard, "a module of the course is locked for a student without enrollment");
+        QObject *unit = waitFor(QStringLiteral("accordion-1040"), 5000);
+        QVERIFY2(unit, "the unit of Paper II is drawn as an accordion");
+        QVERIFY(!find(m_window, QStringLiteral("card-1045")));
+        press(unit);
+        QObject *lockedCard = waitFor(QStringLiteral("card-1045"), 5000);
+        QVERIFY2(lockedCard, "the unit's chapters are drawn once it is open");
+        QCOMPARE(lockedCard->property("iconName").toString(), QStringLiteral("lock"));
+        QObject *openCard = find(m_window, QStringLiteral("card-1041"));
+        QVERIFY(shown(openCard));
+        QVERIFY(openCard->property("iconName").toString() != QLatin1String("lock"));
+        QVERIFY(qobject_cast<QQuickItem *>(openCard)->isEnabled());
+        QCOMPARE(courses::useCourseStore().entry("1").value("expandedItems").toStringList(),
+            (QStringList { "1001", "1002", "1040" }));
         QVERIFY(!qobject_cast<QQuickItem *>(lockedCard)->isEnabled());
         auto *lockedItem = qobject_cast<QQuickItem *>(lockedCard);
-        QTest::mouseClick(m_window, Qt::LeftButton, {},
-            lockedItem->mapToScene(QPointF(lockedItem->width() / 2, lockedItem->height() / 2)).toPoint());
+        // Scrolled into view first, so the click lands on the card itself.
+        auto *content = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("courseContent")));
+        QVERIFY(content);
+        const qreal cardTop
+            = lockedItem->mapToItem(content->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+        content->setProperty("contentY",
+            qMax(0.0,
+                qMin(
+                    cardTop - content->height() / 2, content->property("contentHeight").toReal() - content->height())));
+        QTest::qWait(100);
+        const QPointF centre = lockedItem->mapToScene(QPointF(lockedItem->width() / 2, lockedItem->height() / 2));
+        QVERIFY(centre.y() > 0 && centre.y() < m_window->height());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
         QTest::qWait(300);
         QCOMPARE(router().currentPath(), QStringLiteral("/courses/1"));
         shot(QStringLiteral("course-books-open"));
