@@ -255,6 +255,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!modal->property("visible").toBool());
     }
 
+    // A lesson's practice: the "Quiz" chip opens the overview sheet in its quiz-only form, and "Practice
+    // Quiz" leads to the set-up at /mcq with the lesson entity, its title and the course.
+    void practiceFromModule()
+    {
+        router().reset(QStringLiteral("/courses/1/modules/1070"));
+        QObject *row = waitFor(QStringLiteral("row-9101"));
+        QVERIFY2(row, "the free practice lesson is listed");
+        QObject *chip = nullptr;
+        QTRY_VERIFY((chip = find(row, QStringLiteral("chip-quiz"))));
+        QVERIFY(chip->property("text").toString().startsWith(QStringLiteral("Quiz (")));
+        press(chip);
+        QObject *sheet = nullptr; // a popup, not an item
+        QTRY_VERIFY(
+            (sheet = find(m_window, QStringLiteral("lessonOverviewSheet"))) && sheet->property("opened").toBool());
+        // Quiz-only: practice and review, nothing of past questions or notes.
+        QVERIFY(shown(find(m_window, QStringLiteral("overview-quiz-practice"))));
+        QVERIFY(!find(m_window, QStringLiteral("overview-past-practice")));
+        shot(QStringLiteral("module-quiz-sheet"));
+        press(find(m_window, QStringLiteral("overview-quiz-practice")));
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/mcq"));
+        QCOMPARE(router().params().value("lessonId").toString(), QStringLiteral("9101"));
+        QCOMPARE(router().params().value("courseId").toString(), QStringLiteral("1"));
+        QVERIFY(!router().params().value("title").toString().isEmpty());
+        QVERIFY(!router().params().contains("isPastQuestion"));
+        QVERIFY(waitFor(QStringLiteral("quizSetupScreen")));
+        QVERIFY(router().back());
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1070"));
+    }
+
+    // The daily quota banner on a free course for a student with a limited quota; none on a paid one.
+    void quotaBanner()
+    {
+        router().reset(QStringLiteral("/courses/3"));
+        QObject *screen = waitFor(QStringLiteral("courseScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->property("status").toString(), QStringLiteral("success"));
+        QVERIFY(waitFor(QStringLiteral("courseQuotaBanner"), 10000));
+        shot(QStringLiteral("course-free-quota"));
+        router().reset(QStringLiteral("/courses/1"));
+        QVERIFY(waitFor(QStringLiteral("accordion-1001")));
+        QTest::qWait(500);
+        QVERIFY(!shown(find(m_window, QStringLiteral("courseQuotaBanner"))));
+    }
+
     // A course the service does not have: the error state, not an empty page.
     void unknownCourse()
     {

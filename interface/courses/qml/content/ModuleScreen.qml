@@ -81,6 +81,7 @@ PageScaffold {
 
         delegate: Loader {
             required property var modelData
+            objectName: "row-" + modelData.id
             width: ListView.view.width
             sourceComponent: modelData.kind === "header" ? headerRow : lessonRow
             onLoaded: item.row = modelData
@@ -156,6 +157,8 @@ PageScaffold {
                         model: card.row.chips || []
                         Chip {
                             required property var modelData
+                            objectName: "chip-" + modelData.kind
+                            Accessible.name: text + (card.row.locked ? ", locked" : "")
                             text: modelData.label + (modelData.count >= 0 ? " (" + modelData.count + ")" : "")
                             enabled: modelData.enabled
                             iconName: modelData.accent ? "" : "lock"
