@@ -2,8 +2,12 @@
 // through the gateway over keep-alive HTTP, against the same call made directly over libpq (prepared once,
 // one round trip), with 1, 8 and 32 concurrent clients. Prints the median and p99 latency of each and
 // their ratios (goal: gateway within 1.3x of the direct call at the median and 2x at p99).
-// The two are measured in alternating rounds so both see the same machine load.
-// Usage: bench_service [seconds per round]   (default 1.5; four rounds per client count)
+// A third path, for information only, is the direct call with the gateway's row-level-security work
+// (role, claims and read-only flag set transaction-locally in the same pipeline): the gap between it and
+// the plain call is PostgreSQL's share of the overhead, the rest is the HTTP hop.
+// The paths are measured in alternating rounds so all see the same machine load; the load average is
+// printed because other work on the machine moves every figure.
+// Usage: bench_service [seconds per round] [client counts...]   (default 1.5 s; 1 8 32; two rounds each)
 #include "LocalService.h"
 #include "RawHttp.h"
 
@@ -15,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -76,12 +82,25 @@ template<class Open> bool round(int clients, double seconds, Open open, std::vec
     return !failed;
 }
 
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one.empty() ? std::string("unknown") : one + " (1 min), " + five + " (5 min)";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 1.5;
+    std::vector<int> clientCounts;
+    for (int i = 2; i < argc; ++i)
+        clientCounts.push_back(std::max(1, std::atoi(argv[i])));
+    if (clientCounts.empty())
+        clientCounts = { 1, 8, 32 };
     LocalService service;
     QString error;
     if (!service.start(&error)) {
@@ -108,6 +127,46 @@ int main(int argc, char **argv)
             return ok;
         };
     };
+    // Direct with the gateway's per-request row-level-security work: the statement the gateway prepares on each
+    // of its connections sets role, claims and the read-only flag for the transaction, pipelined with the call
+    // and a Sync into one round trip, as the gateway sends it.
+    auto openDirectRls = [&conninfo]() -> std::function<bool()> {
+        auto conn = std::shared_ptr<PGconn>(PQconnectdb(conninfo.c_str()), PQfinish);
+        PQclear(PQprepare(conn.get(), "bench",
+            "SELECT coalesce(json_agg(_f), '[]'::json)::text FROM public.get_resolved_settings($1, $2) AS _f", 2,
+            nullptr));
+        PQclear(PQprepare(conn.get(), "who",
+            "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+            "set_config('transaction_read_only', $3, true)",
+            3, nullptr));
+        return [conn]() {
+            static const char *const who[] = { "anon", R"({"role":"anon"})", "off" };
+            static const char *const params[] = { "web", "0.0.0" };
+            PGconn *c = conn.get();
+            if (PQenterPipelineMode(c) != 1)
+                return false;
+            bool ok = PQsendQueryPrepared(c, "who", 3, who, nullptr, nullptr, 0) == 1
+                && PQsendQueryPrepared(c, "bench", 2, params, nullptr, nullptr, 0) == 1 && PQpipelineSync(c) == 1;
+            // Two results, each followed by its end marker, then the Sync.
+            int tuples = 0;
+            for (int seen = 0; ok && seen < 3;) {
+                PGresult *r = PQgetResult(c);
+                if (!r) {
+                    ok = PQstatus(c) == CONNECTION_OK;
+                    continue;
+                }
+                const ExecStatusType st = PQresultStatus(r);
+                if (st == PGRES_TUPLES_OK)
+                    ++tuples;
+                else if (st != PGRES_PIPELINE_SYNC)
+                    ok = false;
+                ++seen;
+                PQclear(r);
+            }
+            PQexitPipelineMode(c);
+            return ok && tuples == 2;
+        };
+    };
     auto openGateway = [&]() -> std::function<bool()> {
         auto http = std::make_shared<RawHttp>(port);
         return [http, &body, &headers]() {
@@ -116,27 +175,35 @@ int main(int argc, char **argv)
     };
 
     std::printf("get_resolved_settings, keep-alive clients, %.1f s x 2 rounds each way per client count\n", seconds);
-    std::printf("%8s  %22s  %22s  %16s\n", "clients", "direct median / p99", "gateway median / p99", "ratio med / p99");
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    std::printf("%7s  %19s  %19s  %19s  %15s  %s\n", "clients", "direct med / p99", "direct+RLS med / p99",
+        "gateway med / p99", "ratio med / p99", "(vs direct+RLS)");
     bool allMet = true;
-    for (const int clients : { 1, 8, 32 }) {
-        std::vector<double> direct, gateway;
+    for (const int clients : clientCounts) {
+        std::vector<double> direct, directRls, gateway;
         for (int r = 0; r < 2; ++r) {
-            if (!round(clients, seconds, openDirect, direct) || !round(clients, seconds, openGateway, gateway)) {
+            if (!round(clients, seconds, openDirect, direct) || !round(clients, seconds, openDirectRls, directRls)
+                || !round(clients, seconds, openGateway, gateway)) {
                 std::fprintf(stderr, "a call failed\n");
                 return 1;
             }
         }
         const Stats d = stats(direct);
+        const Stats dr = stats(directRls);
         const Stats g = stats(gateway);
         const double rm = g.median / d.median;
         const double rp = g.p99 / d.p99;
         const bool met = rm <= 1.3 && rp <= 2.0;
         allMet = allMet && met;
-        std::printf("%8d  %9.0f / %8.0f us  %9.0f / %8.0f us  %6.2fx / %5.2fx  %s\n", clients, d.median, d.p99,
-            g.median, g.p99, rm, rp, met ? "goal met" : "goal not met");
-        std::printf("%8s  %15zu calls  %16zu calls  (%.0f / %.0f calls per second)\n", "", d.calls, g.calls,
-            d.calls / (2 * seconds), g.calls / (2 * seconds));
+        std::printf(
+            "%7d  %7.0f / %6.0f us  %7.0f / %6.0f us  %7.0f / %6.0f us  %6.2fx / %5.2fx  (%4.2fx / %4.2fx)  %s\n",
+            clients, d.median, d.p99, dr.median, dr.p99, g.median, g.p99, rm, rp, g.median / dr.median, g.p99 / dr.p99,
+            met ? "goal met" : "goal not met");
+        std::printf("%7s  %13.0f / s  %16.0f / s  %16.0f / s  calls per second\n", "", d.calls / (2 * seconds),
+            dr.calls / (2 * seconds), g.calls / (2 * seconds));
     }
-    std::printf("goal (median <= 1.3x, p99 <= 2x at 1, 8 and 32 clients): %s\n", allMet ? "met" : "not met");
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    std::printf("goal (gateway against the direct call: median <= 1.3x, p99 <= 2x at every client count): %s\n",
+        allMet ? "met" : "not met");
     return 0;
 }

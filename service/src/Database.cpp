@@ -254,18 +254,22 @@ Outcome Database::execute(PGconn *&conn, const Identity *who, const std::vector<
         out.error = DbError { "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", {}, {}, false };
         return out;
     }
-    std::vector<Statement> all;
-    all.reserve(statements.size() + 3);
     // Everything before the Sync runs as one implicit transaction, so the usual request needs no
     // BEGIN/COMMIT; an explicit block is opened only when the caller decides after seeing results.
+    static const Statement kBegin { "BEGIN", {} };
+    Statement preamble;
+    std::vector<const Statement *> all;
+    all.reserve(statements.size() + 2);
     if (keepOpen)
-        all.push_back({ "BEGIN", {} });
+        all.push_back(&kBegin);
     if (who) {
         // An empty text marks the prepared preamble.
-        all.push_back({ std::string(), { who->role, who->claimsJson, readOnly ? "on" : "off" } });
+        preamble.params = { who->role, who->claimsJson, std::string(readOnly ? "on" : "off") };
+        all.push_back(&preamble);
     }
     const size_t first = all.size();
-    all.insert(all.end(), statements.begin(), statements.end());
+    for (const Statement &s : statements)
+        all.push_back(&s);
 
     if (PQenterPipelineMode(conn) != 1) {
         out.error = errorFrom(nullptr, conn);
@@ -284,31 +288,33 @@ Outcome Database::execute(PGconn *&conn, const Identity *who, const std::vector<
         std::string name;
     };
     std::vector<Command> commands;
+    commands.reserve(2 * all.size());
+    std::vector<const char *> values;
     bool sent = true;
     for (size_t i = 0; i < all.size() && sent; ++i) {
-        const Statement &s = all[i];
-        std::vector<const char *> values;
-        for (const auto &p : s.params)
-            values.push_back(p ? p->c_str() : nullptr);
-        const int n = static_cast<int>(values.size());
-        if (s.sql.empty() || s.sql == "BEGIN") {
+        const Statement &s = *all[i];
+        if (s.sql.empty() || &s == &kBegin) {
             sent = sendParams(conn, s);
             commands.push_back({ i, false, {} });
             continue;
         }
+        values.clear();
+        for (const auto &p : s.params)
+            values.push_back(p ? p->c_str() : nullptr);
+        const int n = static_cast<int>(values.size());
         auto known = cache->find(s.sql);
-        std::string name = known == cache->end() ? std::string() : known->second;
-        if (name.empty() && cache->size() < 256) {
-            name = "korvana_" + std::to_string(cache->size()) + "_" + std::to_string(i);
-            sent = PQsendPrepare(conn, name.c_str(), s.sql.c_str(), n, nullptr) == 1;
-            commands.push_back({ i, true, name });
+        const std::string *name = known == cache->end() ? nullptr : &known->second;
+        if (!name && cache->size() < 256) {
+            commands.push_back({ i, true, "korvana_" + std::to_string(cache->size()) + "_" + std::to_string(i) });
+            name = &commands.back().name;
+            sent = PQsendPrepare(conn, name->c_str(), s.sql.c_str(), n, nullptr) == 1;
         }
         if (!sent)
             break;
-        if (name.empty())
+        if (!name)
             sent = sendParams(conn, s);
         else
-            sent = PQsendQueryPrepared(conn, name.c_str(), n, values.data(), nullptr, nullptr, 0) == 1;
+            sent = PQsendQueryPrepared(conn, name->c_str(), n, values.data(), nullptr, nullptr, 0) == 1;
         commands.push_back({ i, false, {} });
     }
     if (!sent || PQpipelineSync(conn) != 1) {
@@ -355,7 +361,7 @@ Outcome Database::execute(PGconn *&conn, const Identity *who, const std::vector<
             const Command &cmd = commands[index];
             if (cmd.prepare) {
                 if (st == PGRES_COMMAND_OK)
-                    cache->emplace(all[cmd.statement].sql, cmd.name);
+                    cache->emplace(all[cmd.statement]->sql, cmd.name);
             } else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
                 results[cmd.statement] = rowsFrom(res);
             }

@@ -14,12 +14,22 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 namespace korvana::service {
 
 // The service's own reads and writes (auth and storage bookkeeping), above row-level security.
 inline const Identity kServiceRole { "service_role", R"({"role":"service_role"})" };
+
+// What a call of one function with one set of argument names runs; worked out once per catalogue.
+struct RpcPlan {
+    std::string sql; // $1 is the arguments as one JSON object, when there are any
+    bool takesArguments = false;
+    bool returnsSet = false;
+    bool returnsVoid = false;
+};
 
 // Who a request speaks for, from its apikey and bearer token.
 struct Caller {
@@ -59,6 +69,9 @@ private:
     void restRead(const http::Request &req, http::Response &res);
     void restWrite(const http::Request &req, http::Response &res);
     void rpc(const http::Request &req, http::Response &res);
+    // The plan for `name` called with the argument names `given` (`key` names both); 404 when no function fits.
+    std::shared_ptr<const RpcPlan> rpcPlan(
+        const std::string &name, const std::set<std::string> &given, const std::string &key);
     // The table and the catalogue that holds it (kept alive by the caller while the table is used).
     const Table &requireTable(const std::string &name, std::shared_ptr<const Catalogue> &cat);
 
@@ -97,6 +110,9 @@ private:
     std::mutex catalogueMutex_;
     std::shared_ptr<const Catalogue> catalogue_;
     std::atomic<qint64> lastRefreshMs_ { 0 };
+    std::mutex rpcPlansMutex_;
+    std::shared_ptr<const Catalogue> rpcPlansFor_; // the catalogue the plans were made from
+    std::unordered_map<std::string, std::shared_ptr<const RpcPlan>> rpcPlans_;
 };
 
 void sendJson(http::Response &res, int status, const std::string &body);

@@ -293,29 +293,18 @@ void Gateway::restWrite(const http::Request &req, http::Response &res)
     sendJson(res, okStatus, single ? unwrapSingle(text) : text);
 }
 
-void Gateway::rpc(const http::Request &req, http::Response &res)
+std::shared_ptr<const RpcPlan> Gateway::rpcPlan(
+    const std::string &name, const std::set<std::string> &given, const std::string &key)
 {
-    const Caller caller = authenticate(req);
-    const std::string name = req.matches[1];
-
-    QJsonObject args;
-    if (req.method == "POST") {
-        if (!req.body.empty()) {
-            const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
-            if (!body.isObject())
-                throw ApiError(400, "PGRST102", "Empty or invalid json");
-            args = body.object();
-        }
-    } else {
-        for (const auto &[k, v] : paramsOf(req))
-            args.insert(QString::fromStdString(k), QString::fromStdString(v));
+    auto cat = catalogue();
+    {
+        std::lock_guard lock(rpcPlansMutex_);
+        if (rpcPlansFor_ == cat)
+            if (const auto it = rpcPlans_.find(key); it != rpcPlans_.end())
+                return it->second;
     }
-    std::set<std::string> given;
-    for (auto it = args.begin(); it != args.end(); ++it)
-        given.insert(it.key().toStdString());
-
-    auto pick = [&](const Catalogue &cat) -> const Function * {
-        auto [a, e] = cat.functions.equal_range(name);
+    auto pick = [&](const Catalogue &c) -> const Function * {
+        auto [a, e] = c.functions.equal_range(name);
         const Function *best = nullptr;
         for (auto it = a; it != e; ++it) {
             const Function &f = it->second;
@@ -334,7 +323,6 @@ void Gateway::rpc(const http::Request &req, http::Response &res)
         }
         return best;
     };
-    auto cat = catalogue();
     const Function *fn = pick(*cat);
     if (!fn) {
         cat = catalogue(true, cat->functions.count(name) ? std::string() : name);
@@ -350,7 +338,7 @@ void Gateway::rpc(const http::Request &req, http::Response &res)
             "Check the function name and its parameter names.");
     }
 
-    Params p;
+    auto plan = std::make_shared<RpcPlan>();
     std::string call = "public." + quoteIdent(fn->name) + "(";
     std::string record;
     bool firstArg = true;
@@ -362,29 +350,72 @@ void Gateway::rpc(const http::Request &req, http::Response &res)
         firstArg = false;
     }
     call += ")";
-    // Arguments arrive as one JSON record typed by the declared parameters; the call joins it laterally
+    // Arguments arrive as one JSON record ($1) typed by the declared parameters; the call joins it laterally
     // so the function runs exactly once per request.
-    const std::string from = given.empty() ? call + " AS _f"
-                                           : "json_to_record("
-            + p.add(req.method == "POST" ? req.body : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString())
-            + "::json) AS _a(" + record + ") CROSS JOIN LATERAL " + call + " AS _f";
-    std::string sql;
+    plan->takesArguments = !given.empty();
+    const std::string from = given.empty()
+        ? call + " AS _f"
+        : "json_to_record($1::json) AS _a(" + record + ") CROSS JOIN LATERAL " + call + " AS _f";
     if (fn->returnsSet)
-        sql = "SELECT coalesce(json_agg(_f), '[]'::json)::text, count(*) FROM " + from;
+        plan->sql = "SELECT coalesce(json_agg(_f), '[]'::json)::text, count(*) FROM " + from;
     else if (fn->returnsComposite)
-        sql = "SELECT row_to_json(_f)::text, 1 FROM " + from;
+        plan->sql = "SELECT row_to_json(_f)::text, 1 FROM " + from;
     else
-        sql = "SELECT to_json(_f)::text, 1 FROM " + from;
+        plan->sql = "SELECT to_json(_f)::text, 1 FROM " + from;
+    plan->returnsSet = fn->returnsSet;
+    plan->returnsVoid = fn->returnsVoid;
+
+    std::lock_guard lock(rpcPlansMutex_);
+    // Plans hold for one catalogue; argument names come from callers, so the number kept is bounded.
+    if (rpcPlansFor_ != cat || rpcPlans_.size() >= 1024) {
+        rpcPlans_.clear();
+        rpcPlansFor_ = cat;
+    }
+    rpcPlans_.emplace(key, plan);
+    return plan;
+}
+
+void Gateway::rpc(const http::Request &req, http::Response &res)
+{
+    const Caller caller = authenticate(req);
+    const std::string &name = req.matches[1];
+
+    QJsonObject args;
+    if (req.method == "POST") {
+        if (!req.body.empty()) {
+            const QJsonDocument body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+            if (!body.isObject())
+                throw ApiError(400, "PGRST102", "Empty or invalid json");
+            args = body.object();
+        }
+    } else {
+        for (const auto &[k, v] : paramsOf(req))
+            args.insert(QString::fromStdString(k), QString::fromStdString(v));
+    }
+    // The function and the argument names (each with its length, so no name can pose as two) pick the plan.
+    std::set<std::string> given;
+    std::string key = name;
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        std::string arg = it.key().toStdString();
+        key += '/' + std::to_string(arg.size()) + ':' + arg;
+        given.insert(std::move(arg));
+    }
+    const std::shared_ptr<const RpcPlan> plan = rpcPlan(name, given, key);
+
+    std::vector<Statement> statements { { plan->sql, {} } };
+    if (plan->takesArguments)
+        statements[0].params.emplace_back(
+            req.method == "POST" ? req.body : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
     // As on the hosted service, only POST may write: GET and HEAD run in a read-only transaction.
-    const Outcome out = db_->run(caller.identity, { { sql, p.values } }, req.method != "POST");
+    const Outcome out = db_->run(caller.identity, statements, req.method != "POST");
     if (!out.ok())
         raise(*out.error, caller);
-    if (fn->returnsVoid) {
+    if (plan->returnsVoid) {
         res.status = 204;
         return;
     }
     const std::string text = out.results[0].empty() ? "null" : out.results[0].text();
-    if (wantsSingle(req) && fn->returnsSet) {
+    if (wantsSingle(req) && plan->returnsSet) {
         const size_t rows = std::stoul(out.results[0].text(0, 1));
         if (rows != 1)
             throw singleError(rows);
