@@ -4,7 +4,8 @@
 // their ratios (goal: gateway within 1.3x of the direct call at the median and 2x at p99).
 // A third path, for information only, is the direct call with the gateway's row-level-security work
 // (role, claims and read-only flag set transaction-locally in the same pipeline): the gap between it and
-// the plain call is PostgreSQL's share of the overhead, the rest is the HTTP hop.
+// the plain call is what that work itself costs. Each path also shows the CPU per call of PostgreSQL, the
+// gateway and the client threads: once the cores are all busy, latency follows CPU per call.
 // The paths are measured in alternating rounds so all see the same machine load; the load average is
 // printed because other work on the machine moves every figure.
 // Usage: bench_service [seconds per round] [client counts...]   (default 1.5 s; 1 8 32; two rounds each)
@@ -12,8 +13,10 @@
 #include "RawHttp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <libpq-fe.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -45,14 +49,79 @@ Stats stats(std::vector<double> v)
     return { v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.size() };
 }
 
+// CPU time (user + system, in clock ticks) from /proc/<pid>/stat; `children` adds that of reaped children.
+// Also gives the parent's pid.
+long long cpuTicks(long pid, bool children, long *parent = nullptr)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> f { std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>() };
+    if (f.size() < 15)
+        return 0;
+    // After the name: state(0) ppid(1) ... utime(11) stime(12) cutime(13) cstime(14)
+    if (parent)
+        *parent = std::atol(f[1].c_str());
+    return std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())
+        + (children ? std::atoll(f[13].c_str()) + std::atoll(f[14].c_str()) : 0);
+}
+
+std::string commandLine(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(args.begin(), args.end(), '\0', ' ');
+    return args;
+}
+
+std::vector<long> processes()
+{
+    std::vector<long> out;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        if (const long pid = entry.toLong(); pid > 0)
+            out.push_back(pid);
+    return out;
+}
+
+// The CPU each side spends: the gateway process, PostgreSQL (postmaster, its live backends and the ones
+// it reaped) and this process's client threads, in microseconds.
+struct Cpu {
+    long gateway = -1;
+    long postmaster = -1;
+    double gatewayUs = 0, postgresUs = 0, clientUs = 0;
+
+    void sample()
+    {
+        const double tick = 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        gatewayUs = gateway > 0 ? cpuTicks(gateway, false) * tick : 0;
+        long long pg = cpuTicks(postmaster, true);
+        for (const long pid : processes()) {
+            long parent = 0;
+            const long long t = cpuTicks(pid, false, &parent);
+            if (parent == postmaster)
+                pg += t;
+        }
+        postgresUs = static_cast<double>(pg) * tick;
+        rusage self {};
+        getrusage(RUSAGE_SELF, &self);
+        clientUs = (self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e6 + self.ru_utime.tv_usec + self.ru_stime.tv_usec;
+    }
+};
+
 // Runs `clients` threads for `seconds`, each making calls through its own connection (made by
 // `open`), and adds every call's latency in microseconds to `into`. Returns false if a call failed.
-template<class Open> bool round(int clients, double seconds, Open open, std::vector<double> &into)
+// `spent` gains the CPU used while the calls were timed.
+template<class Open> bool round(int clients, double seconds, Open open, std::vector<double> &into, Cpu *spent)
 {
     std::mutex mutex;
     std::atomic<bool> failed { false };
     std::atomic<int> ready { 0 };
     std::atomic<bool> go { false };
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> release { false };
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&] {
@@ -70,15 +139,31 @@ template<class Open> bool round(int clients, double seconds, Open open, std::vec
                     failed = true;
                 mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             }
-            std::lock_guard lock(mutex);
-            into.insert(into.end(), mine.begin(), mine.end());
+            {
+                std::lock_guard lock(mutex);
+                into.insert(into.end(), mine.begin(), mine.end());
+            }
+            // The connection stays open until the CPU used is read (a closed one's backend may be mid-exit).
+            ++finished;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     }
     while (ready < clients)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Cpu before = *spent;
+    before.sample();
     go = true;
+    while (finished < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Cpu after = *spent;
+    after.sample();
+    release = true;
     for (auto &t : threads)
         t.join();
+    spent->gatewayUs += after.gatewayUs - before.gatewayUs;
+    spent->postgresUs += after.postgresUs - before.postgresUs;
+    spent->clientUs += after.clientUs - before.clientUs;
     return !failed;
 }
 
@@ -112,6 +197,17 @@ int main(int argc, char **argv)
         { "Authorization", "Bearer " + service.anonKey().toStdString() }, { "Content-Type", "application/json" } };
     const std::string conninfo = service.postgres().conninfo().toStdString();
     const int port = service.port();
+    // The gateway serving this instance's data folder, and the server listening on this instance's socket.
+    Cpu pids;
+    const std::string gatewayMarker = "data_dir=" + service.dataDir().toStdString();
+    const std::string postgresMarker = "-k " + service.postgres().socketDir().toStdString();
+    for (const long pid : processes()) {
+        const std::string args = commandLine(pid);
+        if (args.find("korvana-service") != std::string::npos && args.find(gatewayMarker) != std::string::npos)
+            pids.gateway = pid;
+        else if (args.find("postgres") != std::string::npos && args.find(postgresMarker) != std::string::npos)
+            pids.postmaster = pid;
+    }
 
     // Direct: the same function and the same JSON answer, prepared once, one round trip per call.
     auto openDirect = [&conninfo]() -> std::function<bool()> {
@@ -181,9 +277,11 @@ int main(int argc, char **argv)
     bool allMet = true;
     for (const int clients : clientCounts) {
         std::vector<double> direct, directRls, gateway;
+        Cpu directCpu = pids, directRlsCpu = pids, gatewayCpu = pids;
         for (int r = 0; r < 2; ++r) {
-            if (!round(clients, seconds, openDirect, direct) || !round(clients, seconds, openDirectRls, directRls)
-                || !round(clients, seconds, openGateway, gateway)) {
+            if (!round(clients, seconds, openDirect, direct, &directCpu)
+                || !round(clients, seconds, openDirectRls, directRls, &directRlsCpu)
+                || !round(clients, seconds, openGateway, gateway, &gatewayCpu)) {
                 std::fprintf(stderr, "a call failed\n");
                 return 1;
             }
@@ -201,6 +299,15 @@ int main(int argc, char **argv)
             met ? "goal met" : "goal not met");
         std::printf("%7s  %13.0f / s  %16.0f / s  %16.0f / s  calls per second\n", "", d.calls / (2 * seconds),
             dr.calls / (2 * seconds), g.calls / (2 * seconds));
+        // Where the time goes: on a machine whose cores are all busy, latency follows CPU per call.
+        auto perCall = [](const Cpu &c, const Stats &st) {
+            const double n = static_cast<double>(std::max<size_t>(1, st.calls));
+            char text[96];
+            std::snprintf(text, sizeof text, "%3.0f+%3.0f+%3.0f us", c.postgresUs / n, c.gatewayUs / n, c.clientUs / n);
+            return std::string(text);
+        };
+        std::printf("%7s  %19s  %19s  %19s  CPU per call: PostgreSQL+gateway+client\n", "",
+            perCall(directCpu, d).c_str(), perCall(directRlsCpu, dr).c_str(), perCall(gatewayCpu, g).c_str());
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
     std::printf("goal (gateway against the direct call: median <= 1.3x, p99 <= 2x at every client count): %s\n",
