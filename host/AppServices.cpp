@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "AppVisibility.h"
 #include "AuthProvider.h"
+#include "BundledFonts.h"
 #include "CourseServices.h"
 #include "CompositionRoot.h"
 #include "DesktopOAuthCallback.h"
@@ -63,7 +64,7 @@ AppServices::AppServices(const Options &options)
     m_session->start(options.startCode);
 
     frame::appKeyValueStore();
-    frame::useSelectedLanguage();
+    frame::followLanguage(frame::useSelectedLanguage());
     frame::useSelectedTheme();
     frame::PreferencesStore &preferences = frame::usePreferencesStore();
     frame::useReaderStore();

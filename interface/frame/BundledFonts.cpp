@@ -1,4 +1,5 @@
 #include "BundledFonts.h"
+#include "LanguageStore.h"
 
 #include <QDirIterator>
 #include <QFont>
@@ -10,9 +11,33 @@ Q_LOGGING_CATEGORY(lcFonts, "korvana.fonts")
 
 namespace korvana::frame {
 
-QStringList textFamilies()
+QStringList textFamilies(const QString &language)
 {
+    if (language == QLatin1String("np"))
+        return { QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Inter") };
     return { QStringLiteral("Inter"), QStringLiteral("Noto Sans Devanagari") };
+}
+
+namespace {
+void applyFamilies(const QString &language)
+{
+    QFont font = QGuiApplication::font();
+    const QStringList families = textFamilies(language);
+    if (font.families() == families)
+        return;
+    font.setFamilies(families);
+    QGuiApplication::setFont(font);
+}
+} // namespace
+
+void followLanguage(LanguageStore &language)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    loadBundledFonts();
+    applyFamilies(language.language());
+    QObject::connect(&language, &LanguageStore::languageChanged, &language,
+        [store = &language] { applyFamilies(store->language()); });
 }
 
 QStringList loadBundledFonts()

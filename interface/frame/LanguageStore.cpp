@@ -1,4 +1,5 @@
 #include "LanguageStore.h"
+#include "BundledFonts.h"
 
 #include "Localized.h"
 
@@ -23,6 +24,13 @@ LanguageStore::LanguageStore(KeyValueStore &store, Translations &translations, Q
 bool LanguageStore::isKnownLanguage(const QString &code)
 {
     return code == QLatin1String("np") || code == QLatin1String("en");
+}
+
+QFont LanguageStore::textFont() const
+{
+    QFont font;
+    font.setFamilies(textFamilies(m_language));
+    return font;
 }
 
 bool LanguageStore::setLanguageOnClient(const QString &code)

@@ -3,6 +3,7 @@
 #include "KeyValueStore.h"
 #include "Translations.h"
 
+#include <QFont>
 #include <QObject>
 #include <QVariant>
 
@@ -14,6 +15,9 @@ class LanguageStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(int revision READ revision NOTIFY languageChanged)
+    // The application font with this language's family order, for controls already on screen (a
+    // change of the application font reaches only items made after it).
+    Q_PROPERTY(QFont textFont READ textFont NOTIFY languageChanged)
 public:
     static constexpr const char *Key = "local";
 
@@ -23,6 +27,7 @@ public:
 
     QString language() const { return m_language; }
     int revision() const { return m_revision; }
+    QFont textFont() const;
 
     // Stores the code under "local" and switches the translation language. Unknown codes are refused.
     Q_INVOKABLE bool setLanguageOnClient(const QString &code);

@@ -7,12 +7,14 @@ import Korvana.Host
 import Korvana.Frame
 
 // Root of the main window's content: the providers' hosts, the start-up gates and, once they pass,
-// the guarded interface with the optional update prompt over it.
-Item {
+// the guarded interface with the optional update prompt over it. A control, so every control under it
+// inherits the language's font when the language changes.
+Control {
     id: root
 
     objectName: "korvanaRoot"
     focus: true
+    font: LanguageStore.textFont
 
     property real lastMaintenanceCheck: 0
 
@@ -27,6 +29,12 @@ Item {
         target: Tokens
         property: "language"
         value: LanguageStore.language
+    }
+
+    Binding {
+        target: Tokens
+        property: "textFont"
+        value: LanguageStore.textFont
     }
 
     RootFrameLogic {

@@ -5,6 +5,8 @@ import QtQuick.Templates as T
 T.Drawer {
     id: control
 
+    font: Tokens.textFont
+
     parent: T.Overlay.overlay
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)

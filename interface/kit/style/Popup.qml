@@ -5,6 +5,8 @@ import QtQuick.Templates as T
 T.Popup {
     id: control
 
+    font: Tokens.textFont
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     padding: Tokens.space4

@@ -10,6 +10,11 @@ QtObject {
     property bool dark: false
     property string language: "en"
     readonly property bool devanagari: language === "np"
+    // The application font in the language's family order (Devanagari first for Nepali, so its marks
+    // sit inside controls). Popups take it: they inherit their font from the window, not the root.
+    property font textFont: Qt.font({
+            "family": "Inter"
+        })
 
     // Spacing: a 4-point scale.
     readonly property int space1: 4

@@ -5,6 +5,8 @@ import QtQuick.Templates as T
 T.ToolTip {
     id: control
 
+    font: Tokens.textFont
+
     x: parent ? (parent.width - implicitWidth) / 2 : 0
     y: -implicitHeight - Tokens.space1
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)

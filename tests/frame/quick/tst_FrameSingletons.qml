@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Korvana.Frame
 import Korvana.Style
@@ -42,6 +43,15 @@ Item {
             text: I18n.choose("Courses", "कोर्सहरू")
         }
 
+        Control {
+            font: LanguageStore.textFont
+            contentItem: Button {
+                id: button
+
+                text: I18n.choose("Continue", "जारी राख्नुहोस्")
+            }
+        }
+
         Rectangle {
             id: swatch
 
@@ -75,6 +85,17 @@ Item {
             compare(literal.text, "Courses");
             verify(!I18n.setLanguage("fr"));
             compare(translated.text, "English");
+        }
+
+        // The first family gives the line its ascent: Nepali text is set in the Devanagari face so its
+        // marks sit inside controls, and controls already on screen follow a switch.
+        function test_controlFontFollowsLanguage() {
+            verify(I18n.setLanguage("np"));
+            compare(button.font.family, "Noto Sans Devanagari");
+            verify(I18n.setLanguage("en"));
+            compare(button.font.family, "Inter");
+            verify(I18n.setLanguage("np"));
+            compare(button.font.family, "Noto Sans Devanagari");
         }
 
         function test_themeFollowsTheChoice() {
