@@ -4,9 +4,9 @@
 // it. Screenshots go to test-artifacts/catalogue.
 #include "AppServices.h"
 #include "AuthProvider.h"
-#include "ChooserWalk.h"
 #include "FrameRoot.h"
 #include "LocalService.h"
+#include "ProgramSignIn.h"
 #include "SupabaseClient.h"
 
 #include <QQmlApplicationEngine>
@@ -18,47 +18,6 @@
 
 using namespace korvana;
 using namespace korvana::test;
-
-namespace {
-
-bool signInWithChooser(const QString &email, QString *error)
-{
-    const QUrl authorize = supabase().auth().getAuthorizationUrl(
-        QStringLiteral("google"), QUrl(QStringLiteral("http://127.0.0.1:1/auth/callback")));
-    const ChooserWalk walk = walkAccountChooser(authorize, email);
-    if (!walk.ok()) {
-        *error = walk.error;
-        return false;
-    }
-    const auto r = QCoro::waitFor(supabase().auth().exchangeCodeForSession(walk.code()));
-    if (r.error) {
-        *error = r.error->message;
-        return false;
-    }
-    return QTest::qWaitFor(
-        [&] { return AuthProvider::current() && AuthProvider::current()->userId() == r.session.user.id; }, 10000);
-}
-
-// Visible items named `name` below `item`, in the visual tree.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    for (QQuickItem *c : item->childItems()) {
-        if (!c->isVisible())
-            continue;
-        if (c->objectName() == name)
-            out << c;
-        collect(c, name, out);
-    }
-}
-
-QQuickItem *findOne(QQuickWindow *w, const QString &name)
-{
-    QList<QQuickItem *> all;
-    collect(w->contentItem(), name, all);
-    return all.value(0);
-}
-
-} // namespace
 
 class CatalogueScreenTest : public QObject {
     Q_OBJECT
@@ -131,7 +90,7 @@ private Q_SLOTS:
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QQuickItem *screen = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (screen = findOne(m_window, "courseCatalogueScreen")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return (screen = findVisible(m_window, "courseCatalogueScreen")); }, 10000));
         m_logic = qvariant_cast<QObject *>(screen->property("catalogue"));
         QVERIFY(m_logic);
     }
@@ -147,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 drawn.clear();
-                collect(m_window->contentItem(), "courseCard", drawn);
+                collectVisible(m_window->contentItem(), "courseCard", drawn);
                 return !drawn.isEmpty();
             },
             5000));
@@ -159,7 +118,7 @@ private Q_SLOTS:
         QVERIFY2(badges.contains("Enrolled"), qPrintable(badges.join(',')));
         // Category chips from the tree follow "All" and "My Courses".
         QVERIFY(QTest::qWaitFor([&] { return !m_logic->property("categoryChips").toList().isEmpty(); }, 10000));
-        QVERIFY(findOne(m_window, "filterBar"));
+        QVERIFY(findVisible(m_window, "filterBar"));
         shot("catalogue-all");
     }
 
@@ -188,7 +147,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(m_logic, "selectMyCourses");
         QVERIFY(waitReady());
         QCOMPARE(m_logic->property("title").toString(), "My Learning");
-        QVERIFY(!findOne(m_window, "filterBar"));
+        QVERIFY(!findVisible(m_window, "filterBar"));
         const QVariantList mine = cards();
         QVERIFY(!mine.isEmpty());
         for (const QVariant &c : mine)
@@ -200,7 +159,7 @@ private Q_SLOTS:
 
     void keyboardOpensACard()
     {
-        QQuickItem *grid = findOne(m_window, "courseGrid");
+        QQuickItem *grid = findVisible(m_window, "courseGrid");
         QVERIFY(grid);
         QVERIFY(QTest::qWaitFor([&] { return grid->property("count").toInt() > 1; }, 10000));
         grid->forceActiveFocus(Qt::TabFocusReason);

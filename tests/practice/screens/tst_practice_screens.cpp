@@ -12,9 +12,9 @@
 #include "AttemptStore.h"
 #include "AttemptSync.h"
 #include "AuthProvider.h"
-#include "ChooserWalk.h"
 #include "LocalService.h"
 #include "McqSession.h"
+#include "ProgramSignIn.h"
 #include "QueryClient.h"
 #include "QuestionQueries.h"
 #include "FrameRoot.h"
@@ -48,25 +48,6 @@ void useDevice(const QString &dir, const QString &baseUrl, const QString &anonKe
     qputenv("KORVANA_SECRET_STORE", "file");
     qputenv("KORVANA_BACKEND_URL", baseUrl.toUtf8());
     qputenv("KORVANA_BACKEND_ANON_KEY", anonKey.toUtf8());
-}
-
-// Google sign-in through the local account chooser: the code comes back to the client's own exchange.
-bool signInWithChooser(const QString &email, QString *error)
-{
-    const QUrl authorize = supabase().auth().getAuthorizationUrl(
-        QStringLiteral("google"), QUrl(QStringLiteral("http://127.0.0.1:1/auth/callback")));
-    const ChooserWalk walk = walkAccountChooser(authorize, email);
-    if (!walk.ok()) {
-        *error = walk.error;
-        return false;
-    }
-    const auto r = QCoro::waitFor(supabase().auth().exchangeCodeForSession(walk.code()));
-    if (r.error) {
-        *error = r.error->message;
-        return false;
-    }
-    return QTest::qWaitFor(
-        [&] { return AuthProvider::current() && AuthProvider::current()->userId() == r.session.user.id; }, 10000);
 }
 
 QString artifacts()
