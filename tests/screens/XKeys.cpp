@@ -32,7 +32,7 @@ XKeys::~XKeys()
         xcb_disconnect(m_conn);
 }
 
-uint8_t XKeys::keycodeFor(uint32_t keysym) const
+uint8_t XKeys::keycodeFor(uint32_t keysym, bool *shifted) const
 {
     const xcb_setup_t *setup = xcb_get_setup(m_conn);
     const uint8_t first = setup->min_keycode;
@@ -44,22 +44,31 @@ uint8_t XKeys::keycodeFor(uint32_t keysym) const
     const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
     const int perCode = reply->keysyms_per_keycode;
     uint8_t found = 0;
-    for (int i = 0; i < count && !found; ++i) {
-        if (syms[i * perCode] == keysym) // the unshifted column
-            found = uint8_t(first + i);
+    // The unshifted column first, then the shifted one.
+    for (int level = 0; level < 2 && level < perCode && !found; ++level) {
+        for (int i = 0; i < count && !found; ++i) {
+            if (syms[i * perCode + level] == keysym) {
+                found = uint8_t(first + i);
+                if (shifted)
+                    *shifted = level == 1;
+            }
+        }
     }
     std::free(reply);
     return found;
 }
 
-bool XKeys::press(uint32_t keysym)
+bool XKeys::press(uint32_t keysym, uint16_t modifiers)
 {
     QThread::msleep(60); // the program handles one key before the next
     if (!ok())
         return false;
-    const uint8_t code = keycodeFor(keysym);
+    bool shifted = false;
+    const uint8_t code = keycodeFor(keysym, &shifted);
     if (!code)
         return false;
+    if (shifted)
+        modifiers |= Shift;
     for (const uint8_t type : { uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE) }) {
         xcb_key_press_event_t ev;
         std::memset(&ev, 0, sizeof ev);
@@ -71,6 +80,7 @@ bool XKeys::press(uint32_t keysym)
         ev.event = m_window;
         ev.child = XCB_NONE;
         ev.same_screen = 1;
+        ev.state = modifiers;
         const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
         xcb_send_event(m_conn, 0, m_window, mask, reinterpret_cast<const char *>(&ev));
         xcb_flush(m_conn);
@@ -82,7 +92,9 @@ bool XKeys::press(uint32_t keysym)
 bool XKeys::type(const QString &text)
 {
     for (const QChar c : text) {
-        if (!press(c.unicode())) // Latin-1 keysyms equal their code points
+        // Latin-1 keysyms equal their code points; capitals are the letter's key with Shift.
+        const uint32_t sym = c.isUpper() ? c.toLower().unicode() : c.unicode();
+        if (!press(sym, c.isUpper() ? Shift : 0))
             return false;
     }
     return true;

@@ -9,8 +9,8 @@ struct xcb_connection_t;
 namespace korvana::test {
 
 // Key presses into a window of an X display, as a keyboard would send them (synthetic core events;
-// the program's own key handling takes them like real ones). Unshifted keys only: lower-case
-// letters, digits, '-', space and the named keys below.
+// the program's own key handling takes them like real ones). Printable Latin-1 text is typed with
+// Shift where the keyboard map puts the character on a shifted level.
 class XKeys {
 public:
     static constexpr uint32_t Tab = 0xff09;
@@ -19,6 +19,9 @@ public:
     static constexpr uint32_t Down = 0xff54;
     static constexpr uint32_t Up = 0xff52;
     static constexpr uint32_t Space = 0x20;
+    // Modifier state of a press (X's masks).
+    static constexpr uint16_t Shift = 1;
+    static constexpr uint16_t Control = 4;
 
     XKeys(const QString &display, uint32_t window);
     ~XKeys();
@@ -26,12 +29,14 @@ public:
     XKeys &operator=(const XKeys &) = delete;
 
     bool ok() const { return m_conn && m_window; }
-    // Presses and releases one key (by its X keysym); false when the keyboard has no such key.
-    bool press(uint32_t keysym);
+    // Presses and releases one key (by its X keysym) with the modifiers held; false when the keyboard
+    // has no such key.
+    bool press(uint32_t keysym, uint16_t modifiers = 0);
     bool type(const QString &text);
 
 private:
-    uint8_t keycodeFor(uint32_t keysym) const;
+    // The key and whether Shift reaches the keysym; 0 when no key has it.
+    uint8_t keycodeFor(uint32_t keysym, bool *shifted = nullptr) const;
 
     xcb_connection_t *m_conn = nullptr;
     uint32_t m_window = 0;

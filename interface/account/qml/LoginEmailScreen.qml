@@ -16,7 +16,10 @@ Rectangle {
     RemoteConfig {
         id: remoteConfig
 
-        onChanged: screen.leaveUnlessReviewerMode()
+        onChanged: {
+            screen.leaveUnlessReviewerMode();
+            screen.focusForm();
+        }
     }
 
     EmailAuth {
@@ -28,7 +31,20 @@ Rectangle {
             Router.replace("/login");
     }
 
-    Component.onCompleted: leaveUnlessReviewerMode()
+    // The e-mail field takes the keyboard once the form shows (it is hidden while the settings load).
+    property bool formFocused: false
+
+    function focusForm() {
+        if (formFocused || remoteConfig.isLoading || !remoteConfig.isReviewerModeEnabled)
+            return;
+        formFocused = true;
+        email.field.forceActiveFocus();
+    }
+
+    Component.onCompleted: {
+        leaveUnlessReviewerMode();
+        focusForm();
+    }
 
     BusyIndicator {
         anchors.centerIn: parent

@@ -2,9 +2,13 @@
 
 #include "AuthProvider.h"
 #include "CourseQueries.h"
+#include "CourseServices.h"
+#include "CourseStore.h"
+#include "EnrollmentStatusCache.h"
 #include "FrameRoot.h"
 #include "FrameServices.h"
 #include "Query.h"
+#include "TrackingServices.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -13,6 +17,29 @@ namespace korvana::account {
 
 EmailAuthQml::EmailAuthQml(QObject *parent)
     : EmailAuth(frame::FrameRoot::current() ? &frame::FrameRoot::current()->router() : nullptr, parent)
+{
+}
+
+namespace {
+frame::Router *programRouter()
+{
+    return frame::FrameRoot::current() ? &frame::FrameRoot::current()->router() : nullptr;
+}
+} // namespace
+
+SignOutQml::SignOutQml(QObject *parent)
+    : SignOut(programRouter(), SignOutHooks { [] { return home::flushTrackingOnSignOut(); }, {}, true }, parent)
+{
+}
+
+AccountDeletionQml::AccountDeletionQml(QObject *parent)
+    : AccountDeletion(
+        programRouter(),
+        [] {
+            courses::useEnrollmentStatusCache().setActiveUser(QString());
+            courses::useCourseStore().setActiveUser(QString());
+        },
+        parent)
 {
 }
 

@@ -3,9 +3,11 @@
 // The view logic of the sign-in and set-up screens: the password form, the onboarding form and the
 // interest picker. Rules and operations live in ProfileRules and ProfileOperations.
 
+#include "AccountDeletion.h"
 #include "EmailAuth.h"
 #include "ProfileOperations.h"
 #include "ProfileRules.h"
+#include "SignOut.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +28,23 @@ class EmailAuthQml : public EmailAuth {
     QML_NAMED_ELEMENT(EmailAuth)
 public:
     explicit EmailAuthQml(QObject *parent = nullptr);
+};
+
+// `useSignOut` on the program's router, flushing the program's activity tracking.
+class SignOutQml : public SignOut {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SignOut)
+public:
+    explicit SignOutQml(QObject *parent = nullptr);
+};
+
+// The account-deletion dialog's flow on the program's router; a deleted account leaves the course
+// stores without a user.
+class AccountDeletionQml : public AccountDeletion {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AccountDeletion)
+public:
+    explicit AccountDeletionQml(QObject *parent = nullptr);
 };
 
 // The onboarding screen's form: values, the messages of touched fields, the step and its buttons.

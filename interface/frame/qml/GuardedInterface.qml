@@ -31,6 +31,7 @@ Item {
         active: !guarded.frame.sessionLoading && guarded.standaloneScreen !== ""
         source: active ? guarded.standaloneScreen : ""
         focus: active
+        onLoaded: guarded.frame.screenLoaded(Window.window, Router.currentPath)
     }
 
     Loader {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
 import Korvana.Frame
+import Korvana.Account
 
 // The main area: the sidebar on wide windows (the tab bar below 768), around the current screen.
 // The router's screen table names the file of each screen; an address without one shows the
@@ -20,6 +21,17 @@ Item {
         context: Qt.WindowShortcut
         enabled: area.frame.showSidebar
         onActivated: SidebarState.toggle()
+    }
+
+    // Signing out until the settings screen offers its "Logout" entry: the same confirmation.
+    Shortcut {
+        sequence: "Ctrl+Shift+L"
+        context: Qt.WindowShortcut
+        onActivated: logout.open()
+    }
+
+    LogoutConfirmationModal {
+        id: logout
     }
 
     NavSidebar {
@@ -44,6 +56,7 @@ Item {
         focus: true
 
         source: Router.source !== "" ? Router.source : "qrc:/qt/qml/Korvana/Frame/NotFoundScreen.qml"
+        onLoaded: area.frame.screenLoaded(Window.window, Router.currentPath)
     }
 
     BottomTabBar {

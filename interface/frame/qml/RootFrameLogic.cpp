@@ -8,10 +8,17 @@
 #include "LogCategories.h"
 #include "ScreenMap.h"
 #include "Sidebar.h"
+#include "Toasts.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
 
 #include "SupabaseClient.h"
 
@@ -50,9 +57,16 @@ RootFrameLogic::RootFrameLogic(QObject *parent)
     // Each screen the user reaches is one log line (support reads the path a user took).
     connect(m_router, &Router::pathChanged, this,
         [](const QString &path) { qCInfo(log::lcUi).noquote() << "screen:" << path; });
+    // So is every alert shown (the log sink redacts what it writes).
+    connect(&messageBoxes(), &MessageBoxCenter::changed, this, [] {
+        if (messageBoxes().visible())
+            qCInfo(log::lcUi).noquote() << "alert:" << messageBoxes().title() << "—" << messageBoxes().text();
+    });
     connect(m_guard, &AuthGuard::redirected, this, [](const QString &target) {
         sentry::addBreadcrumb(QStringLiteral("AuthGuard redirect → ") + target, QStringLiteral("navigation.auth"));
     });
+
+    m_exitWhenUsable = qEnvironmentVariable("KORVANA_EXIT_WHEN_USABLE");
 
     // The start-up work: fonts and the saved theme are applied by their stores as they are created,
     // and the desktop has no Google sign-in to configure; what remains is the breadcrumbs.
@@ -189,6 +203,25 @@ void RootFrameLogic::completeSignInLinks(const QStringList &urls)
     }
 }
 
+void RootFrameLogic::screenLoaded(QObject *window, const QString &path)
+{
+    qCInfo(log::lcUi).noquote() << "shown:" << path;
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    if (m_exitWhenUsable.isEmpty() || path != m_exitWhenUsable || !w)
+        return;
+    m_exitWhenUsable.clear();
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(w, &QQuickWindow::frameSwapped, this, [conn] {
+        QObject::disconnect(*conn);
+        timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        std::printf("usable-monotonic-ns=%lld\n", static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    w->update();
+}
+
 bool RootFrameLogic::isActive(const QString &destinationPath) const
 {
     return isNavItemActive(m_router->currentPath(), destinationPath);
@@ -209,6 +242,18 @@ void RootFrameLogic::evaluate()
                 QStringLiteral("App state: %1 → %2").arg(m_lastState, label), QStringLiteral("app.state"));
         m_lastState = label;
     }
+    // The gate shown, once it has settled: the root binds its inputs right after creating this object,
+    // so a state that lasts only until then is not reported.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString gateNow = gate();
+            if (gateNow != m_lastGate) {
+                m_lastGate = gateNow;
+                qCInfo(log::lcUi).noquote() << "gate:" << gateNow;
+            }
+        },
+        Qt::QueuedConnection);
     const bool hasSession = m_auth && m_auth->hasSession();
     m_initializer->setUserId(hasSession ? m_auth->userId() : QString());
     m_pendingHandler->setHasSession(hasSession);

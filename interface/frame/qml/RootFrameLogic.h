@@ -72,6 +72,10 @@ public:
     // The deep-link sign-in completion: exchanges the code of each sign-in link (others are ignored);
     // the session events take over from there, a failure is only logged.
     Q_INVOKABLE void completeSignInLinks(const QStringList &urls);
+    // A screen's file has loaded for `path` (a log line "shown: <path>"). With
+    // KORVANA_EXIT_WHEN_USABLE=<path> (the start-up
+    // benchmark), the first such screen's next frame prints "usable-monotonic-ns=" and ends the program.
+    Q_INVOKABLE void screenLoaded(QObject *window, const QString &path);
 
     GateState gateState() const;
     GuardState guardState() const;
@@ -93,6 +97,8 @@ private:
     StateInitializer *m_initializer;
     PendingNavigationHandler *m_pendingHandler;
     QString m_lastState;
+    QString m_lastGate;
+    QString m_exitWhenUsable;
 
     QString m_updaterStatus = QStringLiteral("idle");
     bool m_updaterMaintenance = false;
