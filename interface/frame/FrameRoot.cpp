@@ -42,6 +42,10 @@ QList<Router::Screen> FrameRoot::builtScreens()
         { QStringLiteral("/mcq"), qml("Practice", "QuizSetupScreen"), true },
         { QStringLiteral("/mcq/session"), qml("Practice", "McqSessionScreen"), true },
         { QStringLiteral("/courses"), qml("Courses", "CourseCatalogueScreen"), false },
+        { QStringLiteral("/courses/[id]/checkout"), qml("Courses", "CheckoutScreen"), false },
+        { QStringLiteral("/courses/[id]/payment-upload"), qml("Courses", "PaymentUploadScreen"), false },
+        { QStringLiteral("/payments/success"), qml("Courses", "PaymentSuccessScreen"), false },
+        { QStringLiteral("/settings/payment-history"), qml("Courses", "PaymentHistoryScreen"), false },
         { QStringLiteral("/courses/[id]"), qml("Courses", "CourseScreen"), false },
         { QStringLiteral("/courses/[id]/modules/[module-id]"), qml("Courses", "CourseModuleScreen"), false },
     };

@@ -346,6 +346,10 @@ void TstCatalogueRules::plansAndMostPopular()
     QCOMPARE(offer.value("originalText").toString(), "Rs. 749");
     QCOMPARE(offer.value("monthlyText").toString(), "Rs. 212 / month");
     QCOMPARE(offer.value("dealText").toString(), "Limited deal · 15% off");
+    // The parts a Nepali screen composes around.
+    QCOMPARE(offer.value("monthlyPriceText").toString(), "Rs. 212");
+    QCOMPARE(offer.value("badgeText").toString(), "15% off");
+    QCOMPARE(plans.at(1).toObject().value("badgeText").toString(), "");
     QCOMPARE(plans.at(1).toObject().value("monthlyText").toString(), "Rs. 154 / month");
     QCOMPARE(plans.at(1).toObject().value("dealText").toString(), "");
     QCOMPARE(mostPopularTierIndex(QJsonArray { tier(1, 10, 365, 0) }), -1);

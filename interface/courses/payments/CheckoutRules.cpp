@@ -35,12 +35,15 @@ QJsonArray checkoutPlanEntries(const QJsonArray &tiers, const QJsonValue &promot
             { QStringLiteral("id"), tier.value(QLatin1String("id")) },
             { QStringLiteral("label"), tier.value(QLatin1String("label")) },
             { QStringLiteral("monthlyText"), info.formattedMonthlyPrice + QStringLiteral(" / month") },
+            { QStringLiteral("monthlyPriceText"), info.formattedMonthlyPrice },
             { QStringLiteral("priceText"), info.formattedPrice },
             { QStringLiteral("originalText"), info.hasDiscount ? info.formattedOriginalPrice : QString() },
             { QStringLiteral("dealText"),
                 promo ? QStringLiteral("Limited deal · ")
                         + formatPromoBadgeLabel(promo->discountType, promo->discountValue)
                       : QString() },
+            { QStringLiteral("badgeText"),
+                promo ? formatPromoBadgeLabel(promo->discountType, promo->discountValue) : QString() },
             { QStringLiteral("mostPopular"), i == popular },
         });
     }

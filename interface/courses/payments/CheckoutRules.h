@@ -19,7 +19,8 @@ int mostPopularTierIndex(const QJsonArray &tiers);
 
 // One entry per tier in order: id, label (localised text), monthlyText ("Rs. 300 / month"), priceText,
 // originalText (empty unless struck through), dealText ("Limited deal · 20% off", empty without an
-// offer), mostPopular.
+// offer), mostPopular; and the parts the screens compose in either language: monthlyPriceText ("Rs. 300"),
+// badgeText ("20% off", empty without an offer).
 QJsonArray checkoutPlanEntries(const QJsonArray &tiers, const QJsonValue &promotionContext);
 
 // `CHECKOUT_FAQS`: {question, answer} in the language ("en" or "np"; English otherwise), the first answer
