@@ -14,6 +14,9 @@ T.AbstractButton {
     property url imageUrl
     property string statusBadge // "Enrolled", "COMING SOON", "FREE" or "PREMIUM"
     property bool showOffer
+    // What the badge and the ribbon read (the screen passes them in the interface language).
+    property string badgeText: statusBadge
+    property string offerText: "OFFER"
 
     focusPolicy: Qt.StrongFocus
     implicitWidth: 280
@@ -21,7 +24,7 @@ T.AbstractButton {
     hoverEnabled: true
 
     Accessible.role: Accessible.Button
-    Accessible.name: title + ", " + statusBadge + (showOffer ? ", OFFER" : "")
+    Accessible.name: title + ", " + badgeText + (showOffer ? ", " + offerText : "")
 
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -64,7 +67,7 @@ T.AbstractButton {
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.margins: Tokens.space2
-                text: card.statusBadge
+                text: card.badgeText
                 tone: card.statusBadge === "Enrolled" ? "success" : card.statusBadge === "FREE" ? "accent" : card.statusBadge === "COMING SOON" ? "warning" : "neutral"
             }
 
@@ -73,7 +76,7 @@ T.AbstractButton {
                 anchors.top: parent.top
                 anchors.margins: Tokens.space2
                 visible: card.showOffer
-                text: "OFFER"
+                text: card.offerText
                 tone: "danger"
             }
         }

@@ -16,11 +16,17 @@ PageScaffold {
 
     readonly property alias catalogue: logic
 
-    title: logic.title
+    title: label(logic.title)
+
+    // The catalogue's fixed texts in the interface language (the logic keeps them in English).
+    function label(english) {
+        return I18n.t("catalogue.label." + english);
+    }
 
     CourseCatalogue {
         id: logic
         isAdmin: !!AuthProvider.profile && AuthProvider.profile.role === "admin"
+        language: I18n.language
     }
 
     function openCourse(id) {
@@ -41,13 +47,13 @@ PageScaffold {
 
             FilterChip {
                 objectName: "chipAll"
-                text: "All"
+                text: screen.label("All")
                 checked: logic.selection === "all"
                 onClicked: logic.selectAll()
             }
             FilterChip {
                 objectName: "chipMyCourses"
-                text: "My Courses"
+                text: screen.label("My Courses")
                 checked: logic.selection === "mine"
                 onClicked: logic.selectMyCourses()
             }
@@ -73,7 +79,7 @@ PageScaffold {
         SectionHeader {
             visible: logic.selection === "all"
             width: parent.width
-            title: logic.language === "np" ? "सबै ब्राउज गर्नुहोस्" : "Browse All"
+            title: screen.label("Browse All")
         }
 
         Flow {
@@ -86,7 +92,7 @@ PageScaffold {
                 model: logic.filterLabels
                 FilterChip {
                     required property string modelData
-                    text: modelData
+                    text: screen.label(modelData)
                     checked: logic.activeFilter === modelData
                     onClicked: logic.pressFilter(modelData)
                 }
@@ -94,7 +100,7 @@ PageScaffold {
             FilterChip {
                 objectName: "hiddenToggle"
                 visible: logic.isAdmin
-                text: logic.hiddenToggleLabel
+                text: screen.label(logic.hiddenToggleLabel)
                 checked: logic.showHidden
                 onClicked: logic.toggleHidden()
             }
@@ -109,7 +115,7 @@ PageScaffold {
         anchors.bottom: parent.bottom
         status: logic.status
         skeletonRows: 6
-        emptyTitle: logic.emptyText
+        emptyTitle: screen.label(logic.emptyText)
         emptyMessage: ""
         onRetryRequested: logic.retry()
 
@@ -159,6 +165,8 @@ PageScaffold {
                     imageUrl: cell.imageUrl
                     statusBadge: cell.statusBadge
                     showOffer: cell.showOffer
+                    badgeText: screen.label(cell.statusBadge)
+                    offerText: screen.label("OFFER")
                     onClicked: screen.openCourse(cell.cardId)
 
                     // The grid's current card while the grid holds the keyboard.
