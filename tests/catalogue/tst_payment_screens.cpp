@@ -348,6 +348,10 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([&] { return handler->property("hasImage").toBool(); }, 10000));
         QCOMPARE(handler->property("imageSource").toUrl(), QUrl::fromLocalFile(proof));
+        QQuickItem *flick = one(QStringLiteral("uploadFlick"));
+        QVERIFY(flick);
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+        QVERIFY(waitFor(QStringLiteral("proofPreview")));
         shot(QStringLiteral("upload-chosen-en"));
 
         // "Submit Payment" from the keyboard; the screen gives way to the confirmation.

@@ -124,6 +124,7 @@ PageScaffold {
 
         Flickable {
             id: flick
+            objectName: "uploadFlick"
             anchors.fill: parent
             contentHeight: content.implicitHeight + Tokens.space8
             clip: true
