@@ -179,6 +179,27 @@ private slots:
         QCOMPARE(engine.pendingCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(converted.count(), 1, 20000);
     }
+
+    // The folder stays bounded: past the limit (with a small margin) the oldest drawings go and the
+    // newest stay.
+    void diskCacheStaysBounded()
+    {
+        qputenv("KORVANA_MATH_CACHE_ENTRIES", "8");
+        MathEngine &engine = MathEngine::instance();
+        QSignalSpy converted(&engine, &MathEngine::converted);
+        const int formulas = 30;
+        for (int i = 0; i < formulas; ++i)
+            engine.drawn(QStringLiteral("x^{%1}").arg(i + 100), 17, Qt::black);
+        QTRY_VERIFY_WITH_TIMEOUT(converted.count() >= formulas, 60000);
+        for (int i = 0; i < formulas; ++i)
+            QVERIFY(engine.drawn(QStringLiteral("x^{%1}").arg(i + 100), 17, Qt::black));
+        MathEngine::waitForDiskWrites();
+        qunsetenv("KORVANA_MATH_CACHE_ENTRIES");
+        const QStringList files = QDir(cacheDir.path()).entryList({ QStringLiteral("*.svgm") }, QDir::Files);
+        QVERIFY2(files.size() <= 9, qPrintable(QString::number(files.size())));
+        QVERIFY(files.size() >= 8);
+        QVERIFY(files.contains(MathEngine::diskKey(QStringLiteral("x^{%1}").arg(formulas - 1 + 100), 17, Qt::black)));
+    }
 };
 
 QTEST_MAIN(TestMathEngine)

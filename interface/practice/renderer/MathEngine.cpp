@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 namespace korvana::practice {
 
 DrawnMath finalizeMathSvg(const QString &rawSvg, double size, const QColor &color)
@@ -152,6 +156,32 @@ std::optional<DrawnMath> readDrawn(const QString &path)
     return d;
 }
 
+// Past the bound, the least recently written files go. Listing the folder costs a stat per file (and Qt
+// converts each time to local time), so it is listed once and then only when the count written since
+// passes the bound by a margin, not on every write. Runs on the disk pool's one thread.
+void trimDrawn(const QString &dir, int limit)
+{
+    static QHash<QString, qsizetype> counts;
+    auto it = counts.find(dir);
+    if (it == counts.end())
+        it = counts.insert(dir, QDir(dir).entryList({ QStringLiteral("*.svgm") }, QDir::Files).size());
+    else
+        ++it.value();
+    if (it.value() <= limit + limit / 8)
+        return;
+    namespace fs = std::filesystem;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(fs::path(dir.toStdString()), ec)) {
+        if (e.is_regular_file(ec) && e.path().extension() == ".svgm")
+            files.emplace_back(e.last_write_time(ec), e.path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (size_t i = size_t(limit); i < files.size(); ++i)
+        fs::remove(files[i].second, ec);
+    it.value() = std::min<qsizetype>(qsizetype(files.size()), limit);
+}
+
 void writeDrawn(const QString &dir, const QString &name, const DrawnMath &d)
 {
     diskPool().start([dir, name, d] {
@@ -164,15 +194,18 @@ void writeDrawn(const QString &dir, const QString &name, const DrawnMath &d)
         f.write(d.svg);
         if (!f.commit())
             return;
-        // Bounded: past the limit, the least recently written files go.
-        QDir folder(dir);
-        const QFileInfoList files = folder.entryInfoList({ QStringLiteral("*.svgm") }, QDir::Files, QDir::Time);
-        for (qsizetype i = MathEngine::kDiskEntries; i < files.size(); ++i)
-            QFile::remove(files.at(i).filePath());
+        trimDrawn(dir, MathEngine::diskEntryLimit());
     });
 }
 
 } // namespace
+
+int MathEngine::diskEntryLimit()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("KORVANA_MATH_CACHE_ENTRIES", &ok);
+    return ok && n > 0 ? n : kDiskEntries;
+}
 
 QString MathEngine::diskCacheDir()
 {

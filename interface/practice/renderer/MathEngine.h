@@ -55,6 +55,8 @@ public:
     // Drawn formulas are also kept on disk (keyed by TeX, size, colour and the engine's version), so a
     // formula seen in an earlier run draws at once without the engine. Bounded to kDiskEntries files.
     static constexpr int kDiskEntries = 4000;
+    // kDiskEntries, or KORVANA_MATH_CACHE_ENTRIES when set (tests bound a small folder).
+    static int diskEntryLimit();
     static QString diskCacheDir(); // KORVANA_MATH_CACHE_DIR, else <cache folder>/maths
     static QString diskKey(const QString &tex, double size, const QColor &color);
     // Waits until the disk writes queued so far are done (tests, benchmarks).
