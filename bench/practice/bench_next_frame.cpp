@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 
 using namespace korvana;
@@ -58,19 +59,32 @@ QJsonArray questionSet()
     return out;
 }
 
-// Time from `action` to the first frame swapped after it, in ms.
-double toNextFrame(QQuickWindow *window, const std::function<void()> &action)
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0; // the interface thread's own work; the rest is waiting (other load, the frame timer)
+};
+
+// From `action` to the first frame swapped after it.
+Timing toNextFrame(QQuickWindow *window, const std::function<void()> &action)
 {
     bool swapped = false;
     const auto c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpuMs();
     action();
     while (!swapped && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const Timing out { double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu };
     QObject::disconnect(c);
-    return ms;
+    return out;
 }
 
 void settle(int ms)
@@ -127,7 +141,7 @@ int main(int argc, char *argv[])
         })",
         QUrl(QStringLiteral("qrc:/bench/NextFrame.qml")));
 
-    QList<double> next, baseline;
+    QList<double> next, baseline, nextCpu, baselineCpu;
     for (int r = 0; r < rounds + 1; ++r) {
         // Round 0 draws every formula once; the rounds after it are measured.
         practice::McqSession session;
@@ -151,14 +165,16 @@ int main(int argc, char *argv[])
             const QJsonArray answers = session.currentQuestion().value(QStringLiteral("answers")).toArray();
             session.handleSelectAnswer(answers.at(0).toObject().value(QStringLiteral("id")).toString());
             settle(60);
-            const double n = toNextFrame(window, [&] { session.handleNextQuestion(); });
+            const Timing n = toNextFrame(window, [&] { session.handleNextQuestion(); });
             settle(60);
-            const double b = toNextFrame(
+            const Timing b = toNextFrame(
                 window, [&] { marker->setProperty("color", i % 2 ? QColor(Qt::red) : QColor(Qt::blue)); });
             settle(30);
             if (r > 0) {
-                next << n;
-                baseline << b;
+                next << n.wallMs;
+                baseline << b.wallMs;
+                nextCpu << n.cpuMs;
+                baselineCpu << b.cpuMs;
             }
         }
         session.flush();
@@ -169,10 +185,10 @@ int main(int argc, char *argv[])
     const double bm = median(baseline);
     std::printf("Next to the next question's first frame (platform %s, %lld presses, cached maths)\n",
         qPrintable(QGuiApplication::platformName()), qint64(next.size()));
-    std::printf("%-34s %10s %10s\n", "", "median ms", "worst ms");
-    std::printf("%-34s %10.2f %10.2f\n", "Next -> frame", nm, worst);
-    std::printf("%-34s %10.2f %10.2f\n", "baseline: one rectangle -> frame", bm,
-        baseline.isEmpty() ? 0 : *std::max_element(baseline.begin(), baseline.end()));
+    std::printf("%-34s %10s %10s %14s\n", "", "median ms", "worst ms", "thread CPU ms");
+    std::printf("%-34s %10.2f %10.2f %14.2f\n", "Next -> frame", nm, worst, median(nextCpu));
+    std::printf("%-34s %10.2f %10.2f %14.2f\n", "baseline: one rectangle -> frame", bm,
+        baseline.isEmpty() ? 0 : *std::max_element(baseline.begin(), baseline.end()), median(baselineCpu));
     std::printf("ratio to baseline (median): %.2f; goal: Next within one 16 ms frame: %s\n", bm > 0 ? nm / bm : 0,
         nm <= 16.0 ? "met" : "missed");
     return 0;
