@@ -33,7 +33,8 @@ QList<Router::Screen> FrameRoot::builtScreens()
     const auto qml = [](const char *module, const char *file) {
         return QStringLiteral("qrc:/qt/qml/Korvana/%1/%2.qml").arg(QLatin1String(module), QLatin1String(file));
     };
-    // Sign-in, set-up and the MCQ stack stand alone; the rest sit in the main area.
+    // Sign-in, set-up, the MCQ stack, the quick screens and "about" stand alone; the rest sit in the
+    // main area.
     return {
         { QStringLiteral("/login"), qml("Account", "LoginScreen"), true },
         { QStringLiteral("/login-email"), qml("Account", "LoginEmailScreen"), true },
@@ -48,6 +49,14 @@ QList<Router::Screen> FrameRoot::builtScreens()
         { QStringLiteral("/settings/payment-history"), qml("Courses", "PaymentHistoryScreen"), false },
         { QStringLiteral("/courses/[id]"), qml("Courses", "CourseScreen"), false },
         { QStringLiteral("/courses/[id]/modules/[module-id]"), qml("Courses", "CourseModuleScreen"), false },
+        { QStringLiteral("/courses/[id]/study-materials"), qml("Info", "StudyMaterialsScreen"), false },
+        { QStringLiteral("/news"), qml("Info", "NewsScreen"), true },
+        { QStringLiteral("/help-videos"), qml("Info", "HelpVideosScreen"), true },
+        { QStringLiteral("/watch-video"), qml("Info", "WatchVideoScreen"), true },
+        { QStringLiteral("/gorkha-pattra"), qml("Info", "GorkhaPattraScreen"), true },
+        { QStringLiteral("/job-vacancy"), qml("Info", "UnderConstructionScreen"), true },
+        { QStringLiteral("/tips"), qml("Info", "UnderConstructionScreen"), true },
+        { QStringLiteral("/about"), qml("Info", "AboutScreen"), true },
     };
 }
 
