@@ -144,6 +144,14 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.path() + "/data"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.path() + "/config"));
         qputenv("KORVANA_SECRET_STORE", "file");
+        // The user's downloads folder, where the QR is saved.
+        QVERIFY(QDir().mkpath(m_files.filePath(QStringLiteral("saved"))));
+        QVERIFY(QDir().mkpath(m_device.path() + "/config"));
+        {
+            QFile dirs(m_device.path() + "/config/user-dirs.dirs");
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(m_files.filePath(QStringLiteral("saved"))) + "\"\n");
+        }
         qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
         qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
         app::AppServices::Options options;
@@ -296,6 +304,39 @@ private Q_SLOTS:
             },
             10000));
         shot(QStringLiteral("upload-en"));
+
+        // "Download QR": the save dialog proposes "KorVana-Payment-QR.png"; Enter writes the QR there as a PNG.
+        QQuickItem *uploadScreen = one(QStringLiteral("paymentUploadScreen"));
+        QObject *saveDialog = qvariant_cast<QObject *>(uploadScreen->property("qrDialog"));
+        QVERIFY(saveDialog);
+        QCOMPARE(saveDialog->property("selectedFile").toUrl(),
+            QUrl::fromLocalFile(m_files.filePath(QStringLiteral("saved/KorVana-Payment-QR.png"))));
+        pressByKey(waitFor(QStringLiteral("downloadQrButton")));
+        QVERIFY(QTest::qWaitFor([&] { return saveDialog->property("visible").toBool(); }, 3000));
+        QTest::qWait(500);
+        shot(QStringLiteral("upload-save-qr-dialog"));
+        // The dialog's own accept button.
+        QQuickItem *accept = nullptr;
+        std::function<void(QQuickItem *)> findButton = [&](QQuickItem *item) {
+            for (QQuickItem *c : item->childItems()) {
+                if (accept || !c->isVisible())
+                    continue;
+                const QString text = c->property("text").toString();
+                if ((text == "Save" || text == "Open") && c->metaObject()->indexOfSignal("clicked()") >= 0)
+                    accept = c;
+                else
+                    findButton(c);
+            }
+        };
+        findButton(m_window->contentItem());
+        QVERIFY(accept);
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+            accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint());
+        const QString savedQr = m_files.filePath(QStringLiteral("saved/KorVana-Payment-QR.png"));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(savedQr); }, 10000));
+        QImageReader saved(savedQr);
+        QCOMPARE(saved.format(), QByteArray("png"));
+        QVERIFY(!saved.read().isNull());
 
         // A text file named .png is refused before any upload, with the reason.
         const QString fake = m_files.filePath(QStringLiteral("notes.png"));

@@ -11,9 +11,11 @@
 #include "Query.h"
 #include "SupabaseClient.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <QCoroTask>
 
@@ -44,6 +46,17 @@ QCoro::Task<QByteArray> download(QUrl url)
     r.timeoutMs = 20000;
     const HttpResponse res = co_await http().send(r);
     co_return res.ok() ? res.body : QByteArray();
+}
+
+// The first of these folders that exists, else home (a dialog opened on a missing folder shows another).
+QUrl firstFolder(std::initializer_list<QStandardPaths::StandardLocation> locations)
+{
+    for (const auto location : locations) {
+        const QString dir = QStandardPaths::writableLocation(location);
+        if (!dir.isEmpty() && QFileInfo(dir).isDir())
+            return QUrl::fromLocalFile(dir);
+    }
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 } // namespace
@@ -189,6 +202,16 @@ QString PaymentUploadLogic::totalText() const
 QString PaymentUploadLogic::qrUrl() const
 {
     return supabase().storage().from(QStringLiteral("kor-vana")).getPublicUrl(QStringLiteral("payment/qr_detail.jpeg"));
+}
+
+QUrl PaymentUploadLogic::qrSaveFolder() const
+{
+    return firstFolder({ QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation });
+}
+
+QUrl PaymentUploadLogic::proofFolder() const
+{
+    return firstFolder({ QStandardPaths::PicturesLocation, QStandardPaths::DownloadLocation });
 }
 
 void PaymentUploadLogic::pickFile(const QUrl &file)

@@ -38,6 +38,10 @@ class PaymentUploadLogic : public QObject {
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(QString qrUrl READ qrUrl CONSTANT)
     Q_PROPERTY(QString qrFileName READ qrFileName CONSTANT)
+    // Where the save dialog opens: the downloads folder, else pictures, else home (the first that exists).
+    Q_PROPERTY(QUrl qrSaveFolder READ qrSaveFolder CONSTANT)
+    // Where the proof's file dialog opens: pictures, else downloads, else home.
+    Q_PROPERTY(QUrl proofFolder READ proofFolder CONSTANT)
     Q_PROPERTY(bool preparing READ preparing NOTIFY changed)
     Q_PROPERTY(bool savingQr READ savingQr NOTIFY changed)
 public:
@@ -61,6 +65,8 @@ public:
     QString totalText() const;
     QString qrUrl() const;
     QString qrFileName() const { return QStringLiteral("KorVana-Payment-QR.png"); }
+    QUrl qrSaveFolder() const;
+    QUrl proofFolder() const;
     bool preparing() const { return m_preparing > 0; }
     bool savingQr() const { return m_savingQr; }
 

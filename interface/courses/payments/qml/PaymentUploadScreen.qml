@@ -1,4 +1,3 @@
-import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -47,7 +46,7 @@ PageScaffold {
         title: I18n.t("payments.upload.choose_file")
         fileMode: FileDialog.OpenFile
         nameFilters: [I18n.t("payments.upload.images")]
-        currentFolder: StandardPaths.writableLocation(StandardPaths.PicturesLocation)
+        currentFolder: logic.proofFolder
         onAccepted: logic.pickFile(selectedFile)
     }
 
@@ -57,8 +56,8 @@ PageScaffold {
         title: I18n.t("payments.upload.save_qr_title")
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG (*.png)"]
-        currentFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
-        selectedFile: currentFolder + "/" + logic.qrFileName
+        currentFolder: logic.qrSaveFolder
+        selectedFile: logic.qrSaveFolder + "/" + logic.qrFileName
         onAccepted: logic.saveQr(selectedFile)
     }
 
