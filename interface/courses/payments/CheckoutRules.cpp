@@ -31,6 +31,7 @@ QJsonArray checkoutPlanEntries(const QJsonArray &tiers, const QJsonValue &promot
         const QJsonObject tier = tiers.at(i).toObject();
         const auto promo = tierPromotionOf(promotionContext, tier.value(QLatin1String("id")));
         const PricingInfo info = calculatePricingInfo(tier, promo);
+        const QString badge = promo ? formatPromoBadgeLabel(promo->discountType, promo->discountValue) : QString();
         out.append(QJsonObject {
             { QStringLiteral("id"), tier.value(QLatin1String("id")) },
             { QStringLiteral("label"), tier.value(QLatin1String("label")) },
@@ -38,12 +39,8 @@ QJsonArray checkoutPlanEntries(const QJsonArray &tiers, const QJsonValue &promot
             { QStringLiteral("monthlyPriceText"), info.formattedMonthlyPrice },
             { QStringLiteral("priceText"), info.formattedPrice },
             { QStringLiteral("originalText"), info.hasDiscount ? info.formattedOriginalPrice : QString() },
-            { QStringLiteral("dealText"),
-                promo ? QStringLiteral("Limited deal · ")
-                        + formatPromoBadgeLabel(promo->discountType, promo->discountValue)
-                      : QString() },
-            { QStringLiteral("badgeText"),
-                promo ? formatPromoBadgeLabel(promo->discountType, promo->discountValue) : QString() },
+            { QStringLiteral("dealText"), promo ? QStringLiteral("Limited deal · ") + badge : QString() },
+            { QStringLiteral("badgeText"), badge },
             { QStringLiteral("mostPopular"), i == popular },
         });
     }
