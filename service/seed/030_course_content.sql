@@ -25,12 +25,12 @@ INSERT INTO public.lesson (id, title) VALUES
     (204, '{"en": "Orientation", "np": "परिचय"}'),
     (205, '{"en": "Citizen charter", "np": "नागरिक वडापत्र"}'),
     -- the practice lessons' entities (their questions come with the practice content), placed in a
-    -- chapter here so they are not modules of their own
+    -- chapter of course 5 here so they are not modules of their own
     (9101, '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}'),
     (9102, '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}');
 SELECT setval(pg_get_serial_sequence('public.lesson', 'id'), 1000);
 
--- Course 1. Modules in order: 1010, 1030 (Paper I), 1041, 1045 (the unit of Paper II), 1050, 1070.
+-- Course 1. Modules in order: 1010, 1030 (Paper I), 1041, 1045 (the unit of Paper II), 1050.
 INSERT INTO public.course_hierarchy (id, course_id, parent_id, type, title, sort_order, lesson_id, is_free,
                                      youtube_video_id, created_at) VALUES
     (1001, 1, NULL, 'BOOK', '{"en": "Paper I: General Studies", "np": "प्रथम पत्र: सामान्य अध्ययन"}', 1, NULL, false, NULL, now() - interval '90 days'),
@@ -62,9 +62,11 @@ INSERT INTO public.course_hierarchy (id, course_id, parent_id, type, title, sort
     -- a free chapter: everything below it is open
     (1050, 1, 1002, 'CHAPTER', '{"en": "Good governance", "np": "सुशासन"}', 2, NULL, true, NULL, now() - interval '50 days'),
     (1051, 1, 1050, 'LESSON', '{"en": "Principles of good governance", "np": "सुशासनका सिद्धान्त"}', 1, 114, false, NULL, now() - interval '50 days'),
-    (1070, 1, 1002, 'CHAPTER', '{"en": "Practice drills", "np": "अभ्यास"}', 3, NULL, false, NULL, now() - interval '40 days'),
-    (9101, 1, 1070, 'LESSON', '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}', 1, 9101, true, NULL, now() - interval '40 days'),
-    (9102, 1, 1070, 'LESSON', '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}', 2, 9102, false, NULL, now() - interval '40 days'),
+    -- the practice lessons sit in the course their questions belong to (course 5): a course screen
+    -- opens practice with its own course id, and questions are chosen within that course
+    (1070, 5, NULL, 'CHAPTER', '{"en": "Practice drills", "np": "अभ्यास"}', 1, NULL, false, NULL, now() - interval '40 days'),
+    (9101, 5, 1070, 'LESSON', '{"en": "Practice: general studies", "np": "अभ्यास: सामान्य अध्ययन"}', 1, 9101, true, NULL, now() - interval '40 days'),
+    (9102, 5, 1070, 'LESSON', '{"en": "Practice: arithmetic", "np": "अभ्यास: अङ्कगणित"}', 2, 9102, false, NULL, now() - interval '40 days'),
     -- removed from the course: never listed
     (1060, 1, 1002, 'CHAPTER', '{"en": "Withdrawn chapter", "np": "हटाइएको अध्याय"}', 4, NULL, false, NULL, now() - interval '50 days');
 UPDATE public.course_hierarchy SET deleted_at = now() - interval '1 day' WHERE id = 1060;

@@ -255,11 +255,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!modal->property("visible").toBool());
     }
 
-    // A lesson's practice: the "Quiz" chip opens the overview sheet in its quiz-only form, and "Practice
-    // Quiz" leads to the set-up at /mcq with the lesson entity, its title and the course.
+    // A lesson's practice (the practice lessons are in course 5): the "Quiz" chip opens the overview sheet in its
+    // quiz-only form, and "Practice Quiz" leads to the set-up at /mcq with the lesson entity, its title and the course.
     void practiceFromModule()
     {
-        router().reset(QStringLiteral("/courses/1/modules/1070"));
+        router().reset(QStringLiteral("/courses/5/modules/1070"));
         QObject *row = waitFor(QStringLiteral("row-9101"));
         QVERIFY2(row, "the free practice lesson is listed");
         QObject *chip = nullptr;
@@ -276,12 +276,17 @@ private Q_SLOTS:
         press(find(m_window, QStringLiteral("overview-quiz-practice")));
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/mcq"));
         QCOMPARE(router().params().value("lessonId").toString(), QStringLiteral("9101"));
-        QCOMPARE(router().params().value("courseId").toString(), QStringLiteral("1"));
+        QCOMPARE(router().params().value("courseId").toString(), QStringLiteral("5"));
         QVERIFY(!router().params().value("title").toString().isEmpty());
         QVERIFY(!router().params().contains("isPastQuestion"));
         QVERIFY(waitFor(QStringLiteral("quizSetupScreen")));
+        // The set-up finds the lesson's questions in that course: 10 free of 120.
+        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("statFree"))
+                && find(m_window, QStringLiteral("statFree"))->property("text").toString() == QLatin1String("10"),
+            15000);
+        shot(QStringLiteral("module-quiz-setup"));
         QVERIFY(router().back());
-        QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1070"));
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/5/modules/1070"));
     }
 
     // The daily quota banner on a free course for a student with a limited quota; none on a paid one.

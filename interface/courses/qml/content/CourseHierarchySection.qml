@@ -19,6 +19,9 @@ Column {
     property var pastCounts: ({})
     property string language: "np"
 
+    // The accordion last opened or closed from here, focused again once the rows are rebuilt.
+    property string focusId
+
     readonly property var rows: CourseContent.hierarchyRows(topLevel, expanded, language, pastMode, pastCounts)
 
     signal toggled(string nodeId)
@@ -44,12 +47,17 @@ Column {
     Repeater {
         model: section.rows
 
+        // The rows are drawn again when an accordion opens or closes: the keyboard stays on it.
         delegate: Loader {
             required property var modelData
             x: modelData.depth * Tokens.space4
             width: section.width - x
             sourceComponent: modelData.kind === "accordion" ? accordion : card
-            onLoaded: item.row = modelData
+            onLoaded: {
+                item.row = modelData;
+                if (modelData.id === section.focusId)
+                    item.forceActiveFocus(Qt.TabFocusReason);
+            }
         }
     }
 
@@ -64,7 +72,10 @@ Column {
             hasChildren: true
             expanded: row.expanded === true
             trailingText: section.pastMode ? row.count + " Qs" : ""
-            onExpandToggled: section.toggled(row.id)
+            onExpandToggled: {
+                section.focusId = activeFocus ? row.id : "";
+                section.toggled(row.id);
+            }
         }
     }
 
