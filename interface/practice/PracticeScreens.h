@@ -103,7 +103,7 @@ class McqSessionController : public QObject {
     // "invalid", "loading", "empty" (failed or no questions) or "active"
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString displayLanguage READ displayLanguage WRITE setDisplayLanguage NOTIFY changed)
-    Q_PROPERTY(McqSession *session READ session CONSTANT)
+    Q_PROPERTY(korvana::practice::McqSession *session READ session CONSTANT)
     Q_PROPERTY(QVariant quota READ quota NOTIFY changed)
     Q_PROPERTY(bool dailyLimitOpen READ dailyLimitOpen NOTIFY changed)
 public:

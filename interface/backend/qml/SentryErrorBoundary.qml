@@ -11,7 +11,7 @@ Item {
 
     property Component content
     readonly property alias logic: logic
-    readonly property Item contentItem: loader.item
+    readonly property Item contentItem: loader.item as Item
 
     ErrorBoundaryLogic {
         id: logic

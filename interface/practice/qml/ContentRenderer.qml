@@ -27,8 +27,8 @@ Item {
     readonly property string text: LanguageStore.selectTranslation(content ?? "", language.length > 0 ? language : LanguageStore.language)
     readonly property string kind: hasMarkdown ? "markdown" : (hasMath || text.indexOf("$") >= 0) ? "math" : "plain"
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? (loader.item as Item).implicitHeight : 0
+    implicitWidth: loader.item ? (loader.item as Item).implicitWidth : 0
 
     Loader {
         id: loader
@@ -37,20 +37,25 @@ Item {
         sourceComponent: root.kind === "markdown" ? markdown : root.kind === "math" ? mathAware : plain
     }
 
+    // Each kind reads the settings from the renderer that holds the loader it is loaded into.
     Component {
         id: markdown
 
         MarkdownRenderer {
-            width: root.width
-            text: ContentTransforms.preProcessMarkdown(root.text)
-            fontSize: root.fontSize
-            lineHeight: root.lineHeight
-            textColor: root.textColor
-            mathColor: root.mathColor
-            linkColor: root.linkColor
-            fontFamily: root.fontFamily
-            fontWeight: root.fontWeight
-            readerScale: root.readerScale
+            id: markdownText
+
+            readonly property ContentRenderer host: parent.parent as ContentRenderer
+
+            width: markdownText.host.width
+            text: ContentTransforms.preProcessMarkdown(markdownText.host.text)
+            fontSize: markdownText.host.fontSize
+            lineHeight: markdownText.host.lineHeight
+            textColor: markdownText.host.textColor
+            mathColor: markdownText.host.mathColor
+            linkColor: markdownText.host.linkColor
+            fontFamily: markdownText.host.fontFamily
+            fontWeight: markdownText.host.fontWeight
+            readerScale: markdownText.host.readerScale
         }
     }
 
@@ -58,16 +63,20 @@ Item {
         id: mathAware
 
         MathAwareRenderer {
-            width: root.width
-            text: root.text
-            parsedContent: root.parsedContent
-            fontSize: root.fontSize
-            lineHeight: root.lineHeight
-            textColor: root.textColor
-            mathColor: root.mathColor
-            fontFamily: root.fontFamily
-            fontWeight: root.fontWeight
-            readerScale: root.readerScale
+            id: mathText
+
+            readonly property ContentRenderer host: parent.parent as ContentRenderer
+
+            width: mathText.host.width
+            text: mathText.host.text
+            parsedContent: mathText.host.parsedContent
+            fontSize: mathText.host.fontSize
+            lineHeight: mathText.host.lineHeight
+            textColor: mathText.host.textColor
+            mathColor: mathText.host.mathColor
+            fontFamily: mathText.host.fontFamily
+            fontWeight: mathText.host.fontWeight
+            readerScale: mathText.host.readerScale
         }
     }
 
@@ -75,15 +84,19 @@ Item {
         id: plain
 
         Text {
-            width: root.width
-            text: root.text
+            id: plainText
+
+            readonly property ContentRenderer host: parent.parent as ContentRenderer
+
+            width: plainText.host.width
+            text: plainText.host.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: root.textColor
-            font.pixelSize: root.fontSize
-            font.family: root.fontFamily.length > 0 ? root.fontFamily : Qt.application.font.family
-            font.weight: root.fontWeight
-            lineHeight: root.lineHeight
+            color: plainText.host.textColor
+            font.pixelSize: plainText.host.fontSize
+            font.family: plainText.host.fontFamily.length > 0 ? plainText.host.fontFamily : Application.font.family
+            font.weight: plainText.host.fontWeight
+            lineHeight: plainText.host.lineHeight
             lineHeightMode: Text.FixedHeight
         }
     }

@@ -11,6 +11,8 @@ Dialog {
     id: dialog
 
     property var quota
+    // The presenter's dialog texts, read as a plain object.
+    readonly property var texts: presenter.dialog
 
     signal closeRequested
 
@@ -33,7 +35,8 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        width: parent ? parent.width : 0
         spacing: Tokens.space3
         Keys.onEscapePressed: dialog.closeRequested()
         Icon {
@@ -45,28 +48,28 @@ Dialog {
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: presenter.dialog.title
+            text: dialog.texts.title
             font.pixelSize: Tokens.textTitle
             font.weight: Tokens.weightSemiBold
         }
         Label {
-            visible: (presenter.dialog.playedLine || "").length > 0
+            visible: (dialog.texts.playedLine || "").length > 0
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: presenter.dialog.playedLine || ""
+            text: dialog.texts.playedLine || ""
             color: Tokens.textSecondary
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: presenter.dialog.message
+            text: dialog.texts.message
         }
         ActionButton {
             id: gotIt
             objectName: "dailyLimitGotIt"
             Layout.alignment: Qt.AlignHCenter
-            text: presenter.dialog.button
+            text: dialog.texts.button
             onClicked: dialog.closeRequested()
             Keys.onEscapePressed: dialog.closeRequested()
         }

@@ -36,16 +36,21 @@ Loader {
         return null;
     }
 
+    // Each kind of block reads its block, theme and width from the loader it is loaded into (its parent).
     Component {
         id: inlineBlock
 
         MarkdownInline {
-            width: root.width
-            block: root.block
-            theme: root.theme
-            fontSize: root.block.type === "heading" ? root.headingSizes[Math.min(5, root.block.level - 1)] : root.theme.fontSize
-            lineHeight: root.block.type === "heading" ? Math.round(fontSize * 1.35) : root.theme.lineHeight
-            bold: root.block.type === "heading"
+            id: inlineText
+
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+
+            width: inlineText.host.width
+            block: inlineText.host.block
+            theme: inlineText.host.theme
+            fontSize: inlineText.host.block.type === "heading" ? inlineText.host.headingSizes[Math.min(5, inlineText.host.block.level - 1)] : inlineText.host.theme.fontSize
+            lineHeight: inlineText.host.block.type === "heading" ? Math.round(fontSize * 1.35) : inlineText.host.theme.lineHeight
+            bold: inlineText.host.block.type === "heading"
         }
     }
 
@@ -53,10 +58,14 @@ Loader {
         id: codeBlock
 
         Rectangle {
-            width: root.width
+            id: code
+
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+
+            width: code.host.width
             implicitHeight: codeText.implicitHeight + 20
-            color: root.theme.panelColor
-            border.color: root.theme.borderColor
+            color: code.host.theme.panelColor
+            border.color: code.host.theme.borderColor
             radius: 6
 
             Flickable {
@@ -70,11 +79,11 @@ Loader {
                 Text {
                     id: codeText
 
-                    text: root.block.text
+                    text: code.host.block.text
                     textFormat: Text.PlainText
                     font.family: "monospace"
-                    font.pixelSize: Math.max(12, root.theme.fontSize * 0.85)
-                    color: root.theme.textColor
+                    font.pixelSize: Math.max(12, code.host.theme.fontSize * 0.85)
+                    color: code.host.theme.textColor
                 }
             }
         }
@@ -84,62 +93,30 @@ Loader {
         id: mathBlock
 
         MathView {
-            width: root.width
-            tex: root.block.tex
+            id: math
+
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+
+            width: math.host.width
+            tex: math.host.block.tex
             display: true
-            color: root.theme.mathColor
-            baseFontSize: root.theme.fontSize
-            readerScale: root.theme.readerScale
+            color: math.host.theme.mathColor
+            baseFontSize: math.host.theme.fontSize
+            readerScale: math.host.theme.readerScale
         }
     }
 
     Component {
         id: listBlock
 
-        Column {
-            width: root.width
-            spacing: 4
+        MarkdownList {
+            id: list
 
-            Repeater {
-                model: root.block.items
+            readonly property MarkdownBlock host: parent as MarkdownBlock
 
-                delegate: Row {
-                    required property var modelData
-
-                    spacing: 8
-
-                    Text {
-                        id: bullet
-
-                        text: modelData.task ? (modelData.checked ? "☑" : "☐") : "•"
-                        color: root.theme.textColor
-                        font.pixelSize: root.theme.fontSize
-                        lineHeight: root.theme.lineHeight
-                        lineHeightMode: Text.FixedHeight
-                    }
-
-                    Column {
-                        width: root.width - bullet.width - 8
-                        spacing: 4
-
-                        Repeater {
-                            model: modelData.blocks
-
-                            delegate: Loader {
-                                required property var modelData
-
-                                width: parent.width
-                                source: Qt.resolvedUrl("MarkdownBlock.qml")
-                                onLoaded: {
-                                    item.width = Qt.binding(() => width);
-                                    item.theme = root.theme;
-                                    item.block = modelData;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            width: list.host.width
+            items: list.host.block.items
+            theme: list.host.theme
         }
     }
 
@@ -147,38 +124,28 @@ Loader {
         id: quoteBlock
 
         Item {
-            width: root.width
+            id: quote
+
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+
+            width: quote.host.width
             implicitHeight: quoteColumn.implicitHeight + 8
 
             Rectangle {
-                width: root.block.type === "quote" ? 3 : 0
+                width: quote.host.block.type === "quote" ? 3 : 0
                 height: parent.height
-                color: root.theme.borderColor
+                color: quote.host.theme.borderColor
             }
 
-            Column {
+            MarkdownBlocks {
                 id: quoteColumn
 
-                x: root.block.type === "quote" ? 14 : 0
+                x: quote.host.block.type === "quote" ? 14 : 0
                 y: 4
                 width: parent.width - x
                 spacing: 6
-
-                Repeater {
-                    model: root.block.blocks
-
-                    delegate: Loader {
-                        required property var modelData
-
-                        width: parent.width
-                        source: Qt.resolvedUrl("MarkdownBlock.qml")
-                        onLoaded: {
-                            item.width = Qt.binding(() => width);
-                            item.theme = root.theme;
-                            item.block = modelData;
-                        }
-                    }
-                }
+                blocks: quote.host.block.blocks
+                theme: quote.host.theme
             }
         }
     }
@@ -187,14 +154,18 @@ Loader {
         id: ruleBlock
 
         Item {
-            width: root.width
+            id: rule
+
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+
+            width: rule.host.width
             implicitHeight: 13
 
             Rectangle {
                 y: 6
                 width: parent.width
                 height: 1
-                color: root.theme.borderColor
+                color: rule.host.theme.borderColor
             }
         }
     }
@@ -205,72 +176,23 @@ Loader {
         Flickable {
             id: tableScroll
 
-            readonly property int columns: Math.max(1, root.block.columns)
-            readonly property real cellWidth: Math.max(90, root.width / columns)
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+            readonly property int columns: Math.max(1, tableScroll.host.block.columns)
+            readonly property real cellWidth: Math.max(90, tableScroll.host.width / columns)
 
-            width: root.width
+            width: tableScroll.host.width
             implicitHeight: table.implicitHeight
             contentWidth: table.implicitWidth
             flickableDirection: Flickable.HorizontalFlick
             interactive: contentWidth > width
             clip: true
 
-            Column {
+            MarkdownTable {
                 id: table
 
-                Repeater {
-                    model: root.block.rows
-
-                    delegate: Row {
-                        id: tableRow
-
-                        required property var modelData
-                        required property int index
-
-                        Repeater {
-                            model: tableRow.modelData.cells
-
-                            delegate: Rectangle {
-                                required property var modelData
-
-                                width: tableScroll.cellWidth
-                                height: Math.max(cellText.implicitHeight + 12, rowHeight.value)
-                                color: tableRow.modelData.header ? root.theme.panelColor : (tableRow.index % 2 === 0 ? Qt.rgba(0, 0, 0, 0) : Qt.rgba(root.theme.panelColor.r, root.theme.panelColor.g, root.theme.panelColor.b, root.theme.panelColor.a / 2))
-                                border.color: root.theme.borderColor
-                                border.width: 1
-
-                                MarkdownInline {
-                                    id: cellText
-
-                                    x: 6
-                                    y: 6
-                                    width: parent.width - 12
-                                    block: modelData
-                                    theme: root.theme
-                                    fontSize: Math.max(10, 0.75 * root.theme.fontSize)
-                                    lineHeight: Math.round(fontSize * 1.4)
-                                    bold: tableRow.modelData.header
-                                    alignment: modelData.align === "center" ? Text.AlignHCenter : modelData.align === "right" ? Text.AlignRight : Text.AlignLeft
-                                }
-                            }
-                        }
-
-                        // Cells of a row share the tallest height.
-                        QtObject {
-                            id: rowHeight
-
-                            property real value: {
-                                let h = 0;
-                                for (let i = 0; i < tableRow.children.length; ++i) {
-                                    const c = tableRow.children[i];
-                                    if (c.children.length > 0 && c.children[0].implicitHeight !== undefined)
-                                        h = Math.max(h, c.children[0].implicitHeight + 12);
-                                }
-                                return h;
-                            }
-                        }
-                    }
-                }
+                rows: tableScroll.host.block.rows
+                theme: tableScroll.host.theme
+                cellWidth: tableScroll.cellWidth
             }
         }
     }
@@ -279,35 +201,25 @@ Loader {
         id: footnoteBlock
 
         Row {
-            width: root.width
+            id: footnote
+
+            readonly property MarkdownBlock host: parent as MarkdownBlock
+
+            width: footnote.host.width
             spacing: 6
 
             Text {
                 id: label
 
-                text: "[" + root.block.label + "]"
-                color: root.theme.mutedColor
-                font.pixelSize: Math.max(11, root.theme.fontSize * 0.8)
+                text: "[" + footnote.host.block.label + "]"
+                color: footnote.host.theme.mutedColor
+                font.pixelSize: Math.max(11, footnote.host.theme.fontSize * 0.8)
             }
 
-            Column {
-                width: root.width - label.width - 6
-
-                Repeater {
-                    model: root.block.blocks
-
-                    delegate: Loader {
-                        required property var modelData
-
-                        width: parent.width
-                        source: Qt.resolvedUrl("MarkdownBlock.qml")
-                        onLoaded: {
-                            item.width = Qt.binding(() => width);
-                            item.theme = root.theme;
-                            item.block = modelData;
-                        }
-                    }
-                }
+            MarkdownBlocks {
+                width: footnote.host.width - label.width - 6
+                blocks: footnote.host.block.blocks
+                theme: footnote.host.theme
             }
         }
     }

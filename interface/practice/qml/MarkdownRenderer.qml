@@ -27,10 +27,12 @@ Column {
 
         delegate: MarkdownBlock {
             required property var modelData
+            // The renderer this block sits in: its width and its settings (the theme) apply.
+            readonly property MarkdownRenderer renderer: parent as MarkdownRenderer
 
-            width: root.width
+            width: renderer.width
             block: modelData
-            theme: root
+            theme: renderer
         }
     }
 }

@@ -19,38 +19,7 @@ Column {
     Repeater {
         model: root.parsedContent ? root.parsedContent : ContentTransforms.parseContent(root.text)
 
-        delegate: Loader {
-            required property var modelData
-
-            width: root.width
-            sourceComponent: modelData.kind === "block" ? blockMath : inlineRow
-
-            Component {
-                id: blockMath
-
-                MathView {
-                    tex: modelData.math
-                    display: true
-                    color: root.mathColor
-                    baseFontSize: root.fontSize
-                    readerScale: root.readerScale
-                }
-            }
-
-            Component {
-                id: inlineRow
-
-                InlineContentRenderer {
-                    tokens: modelData.tokens
-                    fontSize: root.fontSize
-                    lineHeight: root.lineHeight
-                    textColor: root.textColor
-                    mathColor: root.mathColor
-                    fontFamily: root.fontFamily
-                    fontWeight: root.fontWeight
-                    readerScale: root.readerScale
-                }
-            }
-        }
+        // Made from its address: the delegate names this type, so naming its type here would be a cycle.
+        delegate: Qt.createComponent("MathAwareSegment.qml")
     }
 }

@@ -17,48 +17,7 @@ BaselineFlow {
     Repeater {
         model: root.active ? root.parts : []
 
-        delegate: Loader {
-            required property var modelData
-
-            baselineOffset: item ? item.baselineOffset : 0
-            sourceComponent: modelData.kind === "fraction" ? fractionPart : modelData.kind === "text" ? textPart : mathPart
-
-            Component {
-                id: textPart
-
-                Text {
-                    text: modelData.value
-                    color: root.color
-                    font.pixelSize: root.size
-                    lineHeight: 1.35 * root.size
-                    lineHeightMode: Text.FixedHeight
-                    wrapMode: Text.Wrap
-                    width: Math.min(implicitWidth, root.width > 0 ? root.width : implicitWidth)
-                }
-            }
-
-            Component {
-                id: mathPart
-
-                MathSvgImage {
-                    tex: modelData.value
-                    fontSize: root.size
-                    color: root.color
-                    width: implicitWidth
-                    height: implicitHeight
-                }
-            }
-
-            Component {
-                id: fractionPart
-
-                MathFraction {
-                    numerator: modelData.numerator
-                    denominator: modelData.denominator
-                    size: root.size
-                    color: root.color
-                }
-            }
-        }
+        // Made from its address: the delegate names this type, so naming its type here would be a cycle.
+        delegate: Qt.createComponent("MathNativePart.qml")
     }
 }

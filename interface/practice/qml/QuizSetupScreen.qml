@@ -18,6 +18,9 @@ PageScaffold {
     focus: true
     onBackRequested: Router.backOr("/")
 
+    // The lesson's statistics record, read as a plain object.
+    readonly property var stats: setup.stats
+
     QuizSetupController {
         id: setup
         params: Router.params
@@ -64,31 +67,32 @@ PageScaffold {
                             Repeater {
                                 model: [{
                                         "label": setup.enrolled ? "Total" : "Free",
-                                        "value": setup.enrolled ? setup.stats.total : setup.stats.is_free,
-                                        "note": setup.enrolled ? "" : "of " + setup.stats.total
+                                        "value": setup.enrolled ? screen.stats.total : screen.stats.is_free,
+                                        "note": setup.enrolled ? "" : "of " + screen.stats.total
                                     }, {
                                         "label": "Solved",
-                                        "value": setup.stats.attempted,
+                                        "value": screen.stats.attempted,
                                         "note": ""
                                     }, {
                                         "label": "Mistakes",
-                                        "value": setup.stats.mistakes,
+                                        "value": screen.stats.mistakes,
                                         "note": ""
                                     }]
                                 delegate: ColumnLayout {
+                                    id: stat
                                     required property var modelData
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     spacing: 0
                                     Label {
-                                        objectName: "stat" + modelData.label
-                                        text: modelData.value ?? 0
+                                        objectName: "stat" + stat.modelData.label
+                                        text: stat.modelData.value ?? 0
                                         font.pixelSize: Tokens.textHeadline
                                         font.weight: Tokens.weightBold
-                                        Accessible.name: modelData.label + " " + text
+                                        Accessible.name: stat.modelData.label + " " + text
                                     }
                                     Label {
-                                        text: modelData.label + (modelData.note.length > 0 ? " · " + modelData.note : "")
+                                        text: stat.modelData.label + (stat.modelData.note.length > 0 ? " · " + stat.modelData.note : "")
                                         color: Tokens.textSecondary
                                         font.pixelSize: Tokens.textCaption
                                     }
@@ -98,22 +102,25 @@ PageScaffold {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: Tokens.space3
-                            readonly property int total: setup.stats.total || 0
-                            readonly property int cycle: setup.stats.cycle_progress || 0
+                            readonly property int total: screen.stats.total || 0
+                            readonly property int cycle: screen.stats.cycle_progress || 0
                             ProgressMeter {
                                 Layout.fillWidth: true
                                 label: "Questions Solved · " + parent.cycle + "/" + parent.total
                                 value: parent.total > 0 ? parent.cycle / parent.total : 0
                             }
                             Chip {
-                                text: "Cycle " + ((setup.stats.min_attempts || 0) + 1)
+                                text: "Cycle " + ((screen.stats.min_attempts || 0) + 1)
                             }
                         }
                         // The quota panel, while a limited quota is loaded.
                         ColumnLayout {
+                            id: quotaPanel
                             objectName: "quotaPanel"
+                            // The presenter's lines, read as a plain object.
+                            readonly property var lines: panel.panel
                             Layout.fillWidth: true
-                            visible: panel.panel.visible === true
+                            visible: quotaPanel.lines.visible === true
                             spacing: Tokens.space1
                             QuotaPresenter {
                                 id: panel
@@ -123,32 +130,32 @@ PageScaffold {
                                 Layout.fillWidth: true
                                 Label {
                                     Layout.fillWidth: true
-                                    text: panel.panel.title || ""
+                                    text: quotaPanel.lines.title || ""
                                     font.weight: Tokens.weightSemiBold
                                 }
                                 Label {
                                     wrapMode: Text.NoWrap
-                                    text: panel.panel.countdown || ""
+                                    text: quotaPanel.lines.countdown || ""
                                     color: Tokens.textSecondary
                                     font.pixelSize: Tokens.textCaption
                                 }
                             }
                             QuotaBar {
                                 Layout.fillWidth: true
-                                percent: panel.panel.percent || 0
-                                tone: panel.panel.tone || "primary"
+                                percent: quotaPanel.lines.percent || 0
+                                tone: quotaPanel.lines.tone || "primary"
                             }
                             RowLayout {
                                 Layout.fillWidth: true
                                 Label {
                                     Layout.fillWidth: true
-                                    text: panel.panel.usedLine || ""
+                                    text: quotaPanel.lines.usedLine || ""
                                     font.pixelSize: Tokens.textCaption
                                     color: Tokens.textSecondary
                                 }
                                 Label {
                                     wrapMode: Text.NoWrap
-                                    text: panel.panel.remainingLine || ""
+                                    text: quotaPanel.lines.remainingLine || ""
                                     font.pixelSize: Tokens.textCaption
                                 }
                             }
@@ -214,7 +221,7 @@ PageScaffold {
                                     font.weight: Tokens.weightSemiBold
                                 }
                                 Label {
-                                    text: (setup.stats.mistakes || 0) + " questions available"
+                                    text: (screen.stats.mistakes || 0) + " questions available"
                                     color: Tokens.textSecondary
                                     font.pixelSize: Tokens.textCaption
                                 }
@@ -222,7 +229,7 @@ PageScaffold {
                             Switch {
                                 Accessible.name: "Play Mistakes Only"
                                 checked: setup.mistakesOnly
-                                enabled: (setup.stats.mistakes || 0) > 0
+                                enabled: (screen.stats.mistakes || 0) > 0
                                 onToggled: setup.setMistakesOnly(checked)
                                 Keys.onReturnPressed: if (setup.canStart)
                                     screen.start()

@@ -177,47 +177,20 @@ FocusScope {
                     visible: typeof view.question.raw_citation === "string" && view.question.raw_citation.length > 0
                     text: "📝 " + (view.question.raw_citation || "")
                 }
-                Repeater {
-                    model: (view.question.media || []).filter(m => m.media_type === "image" && (m.media_url || "").length > 0)
-                    delegate: Column {
-                        required property var modelData
-                        spacing: Tokens.space1
-                        Image {
-                            source: modelData.media_url
-                            width: Math.min(320, scroll.availableWidth - 2 * Tokens.space4)
-                            height: 200
-                            fillMode: Image.PreserveAspectFit
-                            asynchronous: true
-                            MouseArea {
-                                anchors.fill: parent
-                                onClicked: imageViewer.show(modelData.media_url)
-                            }
-                        }
-                        Label {
-                            text: "Tap to zoom"
-                            font.pixelSize: Tokens.textCaption
-                            color: Tokens.textSecondary
-                        }
-                    }
+                QuizPictures {
+                    Layout.fillWidth: true
+                    visible: media.length > 0
+                    media: (view.question.media || []).filter(m => m.media_type === "image" && (m.media_url || "").length > 0)
+                    onZoomRequested: url => imageViewer.show(url)
                 }
-                Repeater {
-                    objectName: "quizOptions"
-                    model: view.answers
-                    delegate: QuizOption {
-                        required property var modelData
-                        required property int index
-                        objectName: "quizOption" + (index + 1)
-                        Layout.fillWidth: true
-                        number: index + 1
-                        answer: modelData
-                        hasMath: view.question.has_math === true
-                        language: view.language
-                        answered: view.session.isAnswered
-                        selectedOption: view.session.selectedAnswerId === modelData.id
-                        markedWrong: view.session.wrongAnswerIds.indexOf(modelData.id) >= 0
-                        onClicked: view.session.handleSelectAnswer(modelData.id)
-                        onImageRequested: url => imageViewer.show(url)
-                    }
+                QuizOptions {
+                    Layout.fillWidth: true
+                    visible: answers.length > 0
+                    session: view.session
+                    answers: view.answers
+                    hasMath: view.question.has_math === true
+                    language: view.language
+                    onImageRequested: url => imageViewer.show(url)
                 }
                 Card {
                     objectName: "quizExplanation"

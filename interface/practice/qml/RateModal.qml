@@ -47,20 +47,10 @@ Dialog {
             text: form.step === 1 ? "Let us know how we're doing" : "Your feedback matters"
             color: Tokens.textSecondary
         }
-        RowLayout {
+        RatingStars {
             visible: form.step === 1
             Layout.alignment: Qt.AlignHCenter
-            Repeater {
-                model: 5
-                delegate: IconButton {
-                    required property int index
-                    iconName: "star"
-                    label: (index + 1) + " stars"
-                    checkable: true
-                    checked: index < form.rating
-                    onClicked: form.rating = index + 1
-                }
-            }
+            rateForm: form
         }
         RowLayout {
             visible: form.step === 1

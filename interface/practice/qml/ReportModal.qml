@@ -36,19 +36,10 @@ Sheet {
             text: sheet.subjective ? "Please help us maintain subjective answer quality." : "Please help us maintain quality."
             color: Tokens.textSecondary
         }
-        Flow {
+        ReportReasonChips {
             Layout.fillWidth: true
             spacing: Tokens.space2
-            Repeater {
-                model: form.reasons
-                delegate: FilterChip {
-                    required property string modelData
-                    text: modelData
-                    checked: form.reason === modelData
-                    enabled: !form.submitting
-                    onClicked: form.reason = modelData
-                }
-            }
+            reportForm: form
         }
         Label {
             visible: form.reasonError.length > 0

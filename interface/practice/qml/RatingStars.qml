@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvana.Components
+import Korvana.Practice
+
+// Five stars; a press sets the form's rating to that star.
+RowLayout {
+    id: stars
+
+    property RateForm rateForm
+
+    Repeater {
+        model: 5
+        delegate: IconButton {
+            required property int index
+            // The row this star sits in: its form holds the rating.
+            readonly property RatingStars owner: parent as RatingStars
+
+            iconName: "star"
+            label: (index + 1) + " stars"
+            checkable: true
+            checked: index < owner.rateForm.rating
+            onClicked: owner.rateForm.rating = index + 1
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Korvana.Components
+import Korvana.Practice
+
+// The reasons of a report as chips; a press picks the reason on the form.
+Flow {
+    id: chips
+
+    property ReportForm reportForm
+
+    Repeater {
+        model: chips.reportForm ? chips.reportForm.reasons : []
+        delegate: FilterChip {
+            required property string modelData
+            // The chips this one belongs to: their form holds the choice.
+            readonly property ReportReasonChips owner: parent as ReportReasonChips
+
+            text: modelData
+            checked: owner.reportForm.reason === modelData
+            enabled: !owner.reportForm.submitting
+            onClicked: owner.reportForm.reason = modelData
+        }
+    }
+}
