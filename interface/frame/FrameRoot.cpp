@@ -57,6 +57,7 @@ QList<Router::Screen> FrameRoot::builtScreens()
         { QStringLiteral("/job-vacancy"), qml("Info", "UnderConstructionScreen"), true },
         { QStringLiteral("/tips"), qml("Info", "UnderConstructionScreen"), true },
         { QStringLiteral("/about"), qml("Info", "AboutScreen"), true },
+        { QStringLiteral("/about-us"), qml("Info", "AboutUsScreen"), true },
     };
 }
 

@@ -10,6 +10,7 @@
 #include "Query.h"
 #include "SubscriptionSummary.h"
 #include "SupabaseClient.h"
+#include "korvana/buildinfo.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -190,6 +192,106 @@ QCoro::Task<void> GorkhapattraLink::run()
     }
     if (frame::Router *router = programRouter())
         router->replace(route);
+}
+
+// ---- about us
+
+namespace {
+QCoro::Task<QJsonValue> rpcValue(QString name, QJsonObject args)
+{
+    const PostgrestResponse r = co_await supabase().rpc(name, args).exec();
+    co_return r.value();
+}
+
+QueryOptions rpcQuery(const QString &key, const QString &name, const QJsonObject &args = {})
+{
+    QueryOptions o;
+    o.key = QJsonArray { key };
+    o.fn = [name, args]() { return rpcValue(name, args); };
+    o.staleTime = 10 * 60'000;
+    return o;
+}
+
+QString stateOf(const Query *q, bool empty)
+{
+    if (q->isError())
+        return QStringLiteral("error");
+    if (!q->isSuccess())
+        return QStringLiteral("loading");
+    return empty ? QStringLiteral("empty") : QStringLiteral("ready");
+}
+} // namespace
+
+AboutUs::AboutUs(QObject *parent)
+    : QObject(parent)
+    , m_stats(new Query(rpcQuery(QStringLiteral("app-overview-stats"), QStringLiteral("get_app_overview_stats")), this))
+    , m_wall(new Query(rpcQuery(QStringLiteral("wall-of-love"), QStringLiteral("get_wall_of_love"),
+                           QJsonObject { { QStringLiteral("p_limit"), 20 } }),
+          this))
+{
+    connect(m_stats, &Query::changed, this, &AboutUs::changed);
+    connect(m_wall, &Query::changed, this, &AboutUs::changed);
+}
+
+QVariantList AboutUs::statsOf(const QJsonObject &answer)
+{
+    static const QList<QPair<const char *, const char *>> figures { { "live_courses", "Live Courses" },
+        { "questions", "Questions" }, { "study_notes", "Study Notes" }, { "happy_students", "Happy Students" } };
+    QVariantList out;
+    for (const auto &[key, label] : figures) {
+        const qint64 n = qint64(answer.value(QLatin1String(key)).toDouble());
+        out << QVariantMap { { QStringLiteral("label"), QString::fromLatin1(label) },
+            { QStringLiteral("value"), QLocale(QLocale::English).toString(n) } };
+    }
+    return out;
+}
+
+QString AboutUs::statsStatus() const
+{
+    return stateOf(m_stats, false);
+}
+
+QVariantList AboutUs::stats() const
+{
+    return m_stats->isSuccess() ? statsOf(m_stats->json().toObject()) : QVariantList();
+}
+
+QString AboutUs::trustedSince() const
+{
+    const QString day = m_stats->json().toObject().value(QLatin1String("trusted_since")).toString();
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    return date.isValid() ? courses::longEnglishDate(QDateTime(date, QTime(12, 0), Qt::UTC)) : QString();
+}
+
+QString AboutUs::version() const
+{
+    return QString::fromLatin1(buildinfo::version);
+}
+
+QString AboutUs::wallStatus() const
+{
+    return stateOf(m_wall, m_wall->json().toArray().isEmpty());
+}
+
+QVariantList AboutUs::wall() const
+{
+    QVariantList out;
+    if (!m_wall->isSuccess())
+        return out;
+    for (const QJsonValue &v : m_wall->json().toArray()) {
+        const QJsonObject r = v.toObject();
+        out << QVariantMap { { QStringLiteral("name"), r.value(QLatin1String("first_name")).toString() },
+            { QStringLiteral("feedback"), r.value(QLatin1String("feedback")).toString() } };
+    }
+    return out;
+}
+
+void AboutUs::retry()
+{
+    if (m_stats->isError())
+        m_stats->refetch();
+    if (m_wall->isError())
+        m_wall->refetch();
 }
 
 // ---- My Learning Access

@@ -121,6 +121,39 @@ private:
     Query *m_query;
 };
 
+// "/about-us": the service's public figures, the version, since when it is trusted, and the five-star
+// reviews of the "Wall of Love". States of each part: "loading", "error", "empty", "ready".
+class AboutUs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString statsStatus READ statsStatus NOTIFY changed)
+    Q_PROPERTY(QVariantList stats READ stats NOTIFY changed) // {label, value}
+    Q_PROPERTY(QString trustedSince READ trustedSince NOTIFY changed) // "March 5, 2026"
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString wallStatus READ wallStatus NOTIFY changed)
+    Q_PROPERTY(QVariantList wall READ wall NOTIFY changed) // {name, feedback}
+public:
+    explicit AboutUs(QObject *parent = nullptr);
+
+    QString statsStatus() const;
+    QVariantList stats() const;
+    QString trustedSince() const;
+    QString version() const;
+    QString wallStatus() const;
+    QVariantList wall() const;
+    Q_INVOKABLE void retry();
+
+    // The four figures in their order with their labels, from get_app_overview_stats.
+    static QVariantList statsOf(const QJsonObject &answer);
+
+signals:
+    void changed();
+
+private:
+    Query *m_stats;
+    Query *m_wall;
+};
+
 // Addresses the small screens open.
 class InfoLinks : public QObject {
     Q_OBJECT

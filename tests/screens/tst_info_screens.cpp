@@ -16,9 +16,12 @@
 #include "SupabaseClient.h"
 #include "Toasts.h"
 #include "WebEngineLoader.h"
+#include "korvana/buildinfo.h"
 
 #include <QDesktopServices>
 #include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -471,6 +474,56 @@ private Q_SLOTS:
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/"));
     }
 
+    // "/about-us": the service's figures, the version, "Trusted Since", the rating dialog by the keyboard,
+    // and the wall of five-star reviews with words, newest first, under first names.
+    void aboutUs()
+    {
+        router().replace(QStringLiteral("/"));
+        router().push(QStringLiteral("/about-us"));
+        QVERIFY(waitFor(QStringLiteral("aboutUsScreen")));
+        const QJsonObject figures
+            = QJsonDocument::fromJson(sql(QStringLiteral("select public.get_app_overview_stats()"))).object();
+        QVERIFY(!figures.isEmpty());
+        QVERIFY(showsText(QStringLiteral("Live Courses")));
+        for (const auto &[key, label] :
+            { std::pair { "live_courses", "Live Courses" }, std::pair { "questions", "Questions" },
+                std::pair { "study_notes", "Study Notes" }, std::pair { "happy_students", "Happy Students" } }) {
+            QVERIFY2(showsText(QString::fromLatin1(label)), label);
+            QVERIFY2(showsText(QLocale(QLocale::English).toString(qint64(figures.value(key).toDouble()))), key);
+        }
+        const QDate since = QDate::fromString(figures.value("trusted_since").toString(), Qt::ISODate);
+        QVERIFY(showsText(QStringLiteral("Trusted Since ")
+            + QLocale(QLocale::English, QLocale::UnitedStates).toString(since, QStringLiteral("MMMM d, yyyy"))));
+        QVERIFY(showsText(QStringLiteral("Wall of Love ❤️")));
+        QVERIFY(QTest::qWaitFor([&] { return named(QStringLiteral("wallOfLoveCard")).size() == 3; }, 10000));
+        QStringList wall;
+        for (QQuickItem *card : named(QStringLiteral("wallOfLoveCard")))
+            wall << card->property("title").toString();
+        QCOMPARE(wall, QStringList({ "Hari", "Store", "Korvana" }));
+        QVERIFY(showsText(QStringLiteral("★★★★★  Mock exams every Saturday made the real one feel familiar.")));
+        QVERIFY(!texts().join('|').contains(QStringLiteral("more mock exams please")));
+
+        QQuickItem *rate = one(QStringLiteral("rateUs"));
+        QVERIFY(rate);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        for (int i = 0; i < 8 && m_window->activeFocusItem() != rate; ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QCOMPARE(m_window->activeFocusItem(), rate);
+        QVERIFY(focusRingShown());
+        shot(QStringLiteral("info-about-us"));
+        QTest::keyClick(m_window, Qt::Key_Space);
+        // The rating dialog's stars, from "Poor" to "Excellent".
+        QVERIFY(showsText(QStringLiteral("Poor"), 3000));
+        QVERIFY(showsText(QStringLiteral("Excellent")));
+        shot(QStringLiteral("info-about-us-rating"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!texts().contains(QStringLiteral("Poor")));
+        QCOMPARE(one(QStringLiteral("aboutUsVersion"))->property("text").toString(),
+            QStringLiteral("Version ") + QString::fromLatin1(korvana::buildinfo::version));
+        QTest::keyClick(m_window, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(router().currentPath(), QStringLiteral("/"));
+    }
+
     // "My Learning Access" for the enrolled student: the valid active enrollments, dates in words.
     void learningAccess()
     {
@@ -511,7 +564,8 @@ private Q_SLOTS:
             QString theme, language;
         };
         const QList<Look> looks { { "light", "en" }, { "dark", "en" }, { "light", "np" }, { "dark", "np" } };
-        const QStringList routes { "/courses", "/courses/1/study-materials", "/help-videos", "/about", "/tips" };
+        const QStringList routes { "/courses", "/courses/1/study-materials", "/help-videos", "/about", "/about-us",
+            "/tips" };
         QColor lightEdge;
         for (const Look &look : looks) {
             QVERIFY(frame::useSelectedTheme().setSelectedThemeOnClient(look.theme));
@@ -576,6 +630,17 @@ private Q_SLOTS:
         QVERIFY(toasted);
         shot(QStringLiteral("account-delete-4-signed-out"));
         delete dialog;
+
+        // The login screen in both themes and both languages.
+        for (const QString &theme : { QStringLiteral("light"), QStringLiteral("dark") }) {
+            for (const QString &language : { QStringLiteral("en"), QStringLiteral("np") }) {
+                QVERIFY(frame::useSelectedTheme().setSelectedThemeOnClient(theme));
+                QVERIFY(frame::useSelectedLanguage().setLanguageOnClient(language));
+                QVERIFY(showsText(QStringLiteral("Log in with Google")));
+                shot(QStringLiteral("look-%1-%2-login").arg(theme, language));
+            }
+        }
+        QVERIFY(frame::useSelectedTheme().setSelectedThemeOnClient(QStringLiteral("light")));
     }
 
     void cleanupTestCase()

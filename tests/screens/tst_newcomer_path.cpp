@@ -341,12 +341,35 @@ private slots:
         XKeys keys(display(), findWindow(display(), QStringLiteral("Korvana")));
         QVERIFY(keys.ok());
         QTest::qWait(1000); // the remote settings arrive
-        // "Contact us", "Log in with Google", "Sign in with Email".
+        QImage last = shot(QStringLiteral("reviewer-0-login"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // "Contact us" opens the contact sheet; its close button, then "Follow us on TikTok", then "Visit
+        // our Website", which goes to the browser; Escape closes the sheet and gives the focus back.
+        QFile::remove(openedFile());
+        QVERIFY(keys.press(XKeys::Tab));
+        QVERIFY(keys.press(XKeys::Space));
+        last = shot(QStringLiteral("reviewer-0-contact-sheet"), last, true);
+        if (QTest::currentTestFailed())
+            return;
         for (int i = 0; i < 3; ++i)
             QVERIFY(keys.press(XKeys::Tab));
         QVERIFY(keys.press(XKeys::Space));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile f(openedFile());
+                return f.open(QIODevice::ReadOnly) && f.readAll().contains("https://korvana.com");
+            },
+            10000));
+        QVERIFY(keys.press(XKeys::Escape));
+
+        // Then "Log in with Google" and "Sign in with Email".
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(keys.press(XKeys::Tab));
+        QVERIFY(keys.press(XKeys::Space));
         QVERIFY2(logHas(box, QStringLiteral("screen: /login-email"), 20000), qPrintable(box.logText().right(900)));
-        QImage last = shot(QStringLiteral("reviewer-1-password-form"));
+        last = shot(QStringLiteral("reviewer-1-password-form"), last);
         if (QTest::currentTestFailed())
             return;
 

@@ -23,6 +23,8 @@ Rectangle {
     }
 
     ActionButton {
+        id: contactButton
+
         objectName: "contactUsButton"
         anchors.top: parent.top
         anchors.right: parent.right
@@ -181,6 +183,8 @@ Rectangle {
 
         parent: screen
         title: "Contact Us"
+        // The keyboard goes back to the button that opened the sheet.
+        onClosed: contactButton.forceActiveFocus(Qt.TabFocusReason)
 
         Column {
             width: parent.width
@@ -201,6 +205,7 @@ Rectangle {
             ListRow {
                 width: parent.width
                 text: "Call us"
+                subtitle: ExternalLinks.supportPhone
                 onClicked: ExternalLinks.makePhoneCall()
             }
         }

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import Korvana.Style
+import Korvana.Components
+import Korvana.Frame
+import Korvana.Practice
+import Korvana.Info
+
+// "/about-us": the service's figures, the version and "Trusted Since", the user's own rating (the
+// rating dialog) and the "Wall of Love ❤️" of five-star reviews.
+PageScaffold {
+    id: screen
+
+    objectName: "aboutUsScreen"
+    title: "About-us"
+    canGoBack: true
+    focus: true
+
+    onBackRequested: Router.backOr("/")
+
+    AboutUs {
+        id: about
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        Column {
+            width: Math.min(parent.width, Tokens.contentMaxWidth)
+            spacing: Tokens.space6
+
+            StateView {
+                width: parent.width
+                visible: about.statsStatus !== "ready"
+                status: about.statsStatus
+                skeletonRows: 1
+                onRetryRequested: about.retry()
+            }
+
+            Flow {
+                objectName: "aboutUsStats"
+                width: parent.width
+                visible: about.statsStatus === "ready"
+                spacing: Tokens.space4
+
+                Repeater {
+                    model: about.stats
+
+                    delegate: Card {
+                        required property var modelData
+
+                        width: (parent.width - 3 * Tokens.space4) / 4
+                        title: modelData.value
+                        subtitle: modelData.label
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.label + ": " + modelData.value
+                    }
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: Tokens.space1
+
+                Label {
+                    objectName: "aboutUsVersion"
+                    text: "Version " + about.version
+                    color: Tokens.textSecondary
+                }
+
+                Label {
+                    objectName: "aboutUsTrustedSince"
+                    visible: about.trustedSince !== ""
+                    text: "Trusted Since " + about.trustedSince
+                    color: Tokens.textSecondary
+                }
+            }
+
+            ActionButton {
+                objectName: "rateUs"
+                text: "Rate Us"
+                iconName: "star"
+                Accessible.name: text
+                onClicked: rating.open()
+            }
+
+            SectionHeader {
+                width: parent.width
+                title: "Wall of Love ❤️"
+                Accessible.role: Accessible.Heading
+                Accessible.name: title
+            }
+
+            StateView {
+                width: parent.width
+                visible: about.wallStatus !== "ready"
+                status: about.wallStatus
+                skeletonRows: 2
+                onRetryRequested: about.retry()
+            }
+
+            Repeater {
+                model: about.wall
+
+                delegate: Card {
+                    required property var modelData
+
+                    objectName: "wallOfLoveCard"
+                    width: parent.width
+                    title: modelData.name
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.name + ": " + modelData.feedback
+
+                    Label {
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: "★★★★★  " + modelData.feedback
+                        color: Tokens.textSecondary
+                    }
+                }
+            }
+        }
+    }
+
+    RateModal {
+        id: rating
+
+        parent: Overlay.overlay
+        onCloseRequested: close()
+        onRated: close()
+    }
+}
