@@ -168,6 +168,20 @@ private Q_SLOTS:
         QVERIFY(shown(find(m_window, QStringLiteral("accordion-1002"))));
         QVERIFY(!find(m_window, QStringLiteral("card-1010")));
         shot(QStringLiteral("course-closed"));
+        // The section's own title language: English titles, the app stays Nepali.
+        QObject *titleLanguage = find(m_window, QStringLiteral("titleLanguage"));
+        QVERIFY(titleLanguage);
+        QMetaObject::invokeMethod(titleLanguage, "activated", Q_ARG(int, 0));
+        // (the rows are drawn again: looked up afresh)
+        const auto bookText = [&] {
+            QObject *row = find(m_window, QStringLiteral("accordion-1001"));
+            return row ? row->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(bookText(), QStringLiteral("Paper I: General Studies"));
+        shot(QStringLiteral("course-closed-english"));
+        QMetaObject::invokeMethod(titleLanguage, "activated", Q_ARG(int, 1));
+        QTRY_COMPARE(bookText(), QStringLiteral("प्रथम पत्र: सामान्य अध्ययन"));
+        book = find(m_window, QStringLiteral("accordion-1001"));
 
         // Opening a book shows its modules and is kept in the course store.
         press(book);
@@ -219,6 +233,14 @@ private Q_SLOTS:
         QTRY_COMPARE(module->property("title").toString(), QStringLiteral("01. संविधान र शासन"));
         QVERIFY(shown(find(m_window, QStringLiteral("lessonList"))));
         shot(QStringLiteral("module-from-course"));
+        // Narrow: the rows and the footer still fit the window.
+        m_window->setWidth(640);
+        QTest::qWait(300);
+        auto *footer = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("moduleFooter")));
+        QVERIFY(footer && footer->isVisible());
+        QVERIFY(footer->mapToScene(QPointF(footer->width(), 0)).x() <= m_window->width());
+        shot(QStringLiteral("module-narrow"));
+        m_window->setWidth(1000);
         QMetaObject::invokeMethod(find(m_window, QStringLiteral("nextModule")), "clicked");
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1030"));
         QTRY_VERIFY(find(m_window, QStringLiteral("courseModuleScreen"))
