@@ -150,6 +150,65 @@ void VideoShelf::retry()
         m_query->refetch();
 }
 
+// ---- video banner
+
+VideoBannerState::VideoBannerState(QObject *parent)
+    : QObject(parent)
+    , m_opener(new courses::VideoOpener({}, this))
+{
+    connect(m_opener, &courses::VideoOpener::fallbackRoute, this, [](const QString &route) {
+        if (frame::Router *router = programRouter())
+            router->push(route);
+    });
+}
+
+void VideoBannerState::setKey(const QString &key)
+{
+    if (key == m_key)
+        return;
+    m_key = key;
+    rebuild();
+}
+
+void VideoBannerState::setCourseId(const QString &id)
+{
+    if (id == m_courseId)
+        return;
+    m_courseId = id;
+    rebuild();
+}
+
+void VideoBannerState::rebuild()
+{
+    delete m_query;
+    m_query = nullptr;
+    if (!m_key.isEmpty()) {
+        m_query = new Query(courses::appVideoPlacementsQuery({ m_key }, m_courseId, QStringLiteral("screen")), this);
+        connect(m_query, &Query::changed, this, &VideoBannerState::changed);
+    }
+    emit changed();
+}
+
+QJsonObject VideoBannerState::chosen() const
+{
+    // Nothing while loading or after a failed read.
+    if (!m_query || !m_query->isSuccess())
+        return {};
+    return courses::chooseBannerPlacement(m_query->json().toArray(), m_courseId);
+}
+
+QVariantMap VideoBannerState::video() const
+{
+    const QJsonObject p = chosen();
+    return p.isEmpty() ? QVariantMap() : videoCards(QJsonArray { p }, m_language).value(0).toMap();
+}
+
+bool VideoBannerState::open()
+{
+    const frame::Router *router = programRouter();
+    return m_opener->open(chosen(), router ? router->currentUrl() : QString());
+}
+
 // ---- Gorkhapatra
 
 GorkhapattraLink::GorkhapattraLink(QObject *parent)

@@ -69,6 +69,42 @@ private:
     courses::VideoOpener *m_opener;
 };
 
+// `VideoBanner`: the placement of `key` shown on a screen ("screen" context, the course's own one
+// first). `shown` only when the read succeeded and the chosen placement has a video.
+class VideoBannerState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY changed)
+    Q_PROPERTY(QString courseId READ courseId WRITE setCourseId NOTIFY changed)
+    Q_PROPERTY(QString language MEMBER m_language NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(QVariantMap video READ video NOTIFY changed) // as a shelf's card
+public:
+    explicit VideoBannerState(QObject *parent = nullptr);
+
+    QString key() const { return m_key; }
+    void setKey(const QString &key);
+    QString courseId() const { return m_courseId; }
+    void setCourseId(const QString &id);
+    bool shown() const { return !chosen().isEmpty(); }
+    QVariantMap video() const;
+    // "Watch video": the browser, with the 1 s guard.
+    Q_INVOKABLE bool open();
+
+signals:
+    void changed();
+
+private:
+    QJsonObject chosen() const;
+    void rebuild();
+
+    QString m_key;
+    QString m_courseId;
+    QString m_language = QStringLiteral("en");
+    Query *m_query = nullptr;
+    courses::VideoOpener *m_opener;
+};
+
 // "/gorkha-pattra": asks for the Gorkhapatra course and replaces itself with it.
 class GorkhapattraLink : public QObject {
     Q_OBJECT

@@ -495,6 +495,9 @@ private Q_SLOTS:
         QVERIFY(showsText(QStringLiteral("Trusted Since ")
             + QLocale(QLocale::English, QLocale::UnitedStates).toString(since, QStringLiteral("MMMM d, yyyy"))));
         QVERIFY(showsText(QStringLiteral("Wall of Love ❤️")));
+        // Its guide video (the banner's title in the user's language, English here).
+        QVERIFY(showsText(QStringLiteral("About Korvana")));
+        QVERIFY(showsText(QStringLiteral("Video guide")));
         QVERIFY(QTest::qWaitFor([&] { return named(QStringLiteral("wallOfLoveCard")).size() == 3; }, 10000));
         QStringList wall;
         for (QQuickItem *card : named(QStringLiteral("wallOfLoveCard")))
@@ -630,6 +633,19 @@ private Q_SLOTS:
         QVERIFY(toasted);
         shot(QStringLiteral("account-delete-4-signed-out"));
         delete dialog;
+
+        // The login screen's guide video: "Watch video" opens it in the browser, once per second.
+        QVERIFY(showsText(QStringLiteral("How to sign in")));
+        QQuickItem *watch = one(QStringLiteral("watchVideo"));
+        QVERIFY(watch);
+        m_browser.opened.clear();
+        watch->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(focusRingShown());
+        shot(QStringLiteral("login-video-banner"));
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_COMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first().toString(), QStringLiteral("https://www.youtube.com/watch?v=kvDemoLogin"));
 
         // The login screen in both themes and both languages.
         for (const QString &theme : { QStringLiteral("light"), QStringLiteral("dark") }) {

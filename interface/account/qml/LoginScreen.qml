@@ -5,6 +5,7 @@ import Korvana.Components
 import Korvana.Account
 import Korvana.Frame
 import Korvana.Host
+import Korvana.Info
 
 // "/login": Google sign-in through the browser; the password sign-in only in reviewer mode.
 Rectangle {
@@ -139,6 +140,11 @@ Rectangle {
                 text: "Chat with US"
                 Accessible.name: text
                 onClicked: ExternalLinks.openWhatsApp("", "Hello! I need help with signing in.")
+            }
+
+            VideoBanner {
+                width: parent.width
+                key: "auth.login_how_to"
             }
 
             Label {

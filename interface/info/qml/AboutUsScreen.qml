@@ -30,6 +30,11 @@ PageScaffold {
             width: Math.min(parent.width, Tokens.contentMaxWidth)
             spacing: Tokens.space6
 
+            VideoBanner {
+                width: parent.width
+                key: "about_us.main_screen_how_to"
+            }
+
             StateView {
                 width: parent.width
                 visible: about.statsStatus !== "ready"
