@@ -15,6 +15,8 @@ T.AbstractButton {
     readonly property color tone: visualState === "correct" ? Tokens.success : visualState === "wrong" ? Tokens.danger : visualState === "selected" ? Tokens.accent : Tokens.borderStrong
     readonly property color fill: visualState === "correct" ? Tokens.successSubtle : visualState === "wrong" ? Tokens.dangerSubtle : visualState === "selected" ? Tokens.accentSubtle : Tokens.surface
     readonly property color ink: visualState === "correct" ? Tokens.textOnSuccessSubtle : visualState === "wrong" ? Tokens.textOnDangerSubtle : visualState === "selected" ? Tokens.textOnAccentSubtle : Tokens.textPrimary
+    // A result shows its mark (a check or a cross) after the text.
+    readonly property bool marked: visualState === "correct" || visualState === "wrong"
 
     function activateByKey() {
         if (!enabled)
@@ -46,8 +48,6 @@ T.AbstractButton {
     Keys.onReturnPressed: activateByKey()
     Keys.onEnterPressed: activateByKey()
 
-    // This component's own parts, never replaced by a style: their ids need no deferral.
-    // qmllint disable deferred-property-id
     contentItem: Row {
         spacing: control.spacing
         Rectangle {
@@ -66,7 +66,7 @@ T.AbstractButton {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: control.availableWidth - Tokens.optionIndexSize - control.spacing - (mark.visible ? Tokens.iconSize + control.spacing : 0)
+            width: control.availableWidth - Tokens.optionIndexSize - control.spacing - (control.marked ? Tokens.iconSize + control.spacing : 0)
             text: control.text
             font: control.font
             color: control.ink
@@ -76,9 +76,8 @@ T.AbstractButton {
             topPadding: Tokens.halfLeading(font.pixelSize, lineHeight)
         }
         IconGlyph {
-            id: mark
             anchors.verticalCenter: parent.verticalCenter
-            visible: control.visualState === "correct" || control.visualState === "wrong"
+            visible: control.marked
             width: Tokens.iconSize
             height: Tokens.iconSize
             name: control.visualState === "correct" ? "circle-check" : "circle-x"

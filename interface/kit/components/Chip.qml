@@ -7,6 +7,8 @@ T.AbstractButton {
     id: control
 
     property string iconName
+    // The colour of the text and the icon.
+    readonly property color ink: checked ? Tokens.textOnAccentSubtle : Tokens.textSecondary
 
     function activateByKey() {
         if (!enabled)
@@ -35,8 +37,6 @@ T.AbstractButton {
     Keys.onReturnPressed: activateByKey()
     Keys.onEnterPressed: activateByKey()
 
-    // This component's own parts, never replaced by a style: their ids need no deferral.
-    // qmllint disable deferred-property-id
     contentItem: Row {
         spacing: control.spacing
         IconGlyph {
@@ -45,14 +45,13 @@ T.AbstractButton {
             width: Tokens.iconSizeSmall
             height: Tokens.iconSizeSmall
             name: control.checked ? "check" : control.iconName
-            color: label.color
+            color: control.ink
         }
         Text {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font
-            color: control.checked ? Tokens.textOnAccentSubtle : Tokens.textSecondary
+            color: control.ink
         }
     }
 

@@ -24,8 +24,6 @@ Rectangle {
         anchors.margins: Tokens.space1
         spacing: Tokens.space1
 
-        // Qt 6.4 has no bound component scopes; the delegate reads its owner by id.
-        // qmllint disable unqualified deferred-property-id
         Repeater {
             model: root.model
 
@@ -34,16 +32,19 @@ Rectangle {
 
                 required property int index
                 required property string modelData
+                // The row this segment sits in, and the control that holds the row.
+                readonly property Row strip: parent as Row
+                readonly property SegmentedControl control: strip.parent as SegmentedControl
 
                 function choose() {
-                    root.currentIndex = index;
-                    root.activated(index);
+                    control.currentIndex = index;
+                    control.activated(index);
                 }
 
-                height: row.height
-                width: Math.max(implicitWidth, (row.width - (root.model.length - 1) * row.spacing) / root.model.length)
-                implicitWidth: label.implicitWidth + 2 * Tokens.space4
-                checked: root.currentIndex === index
+                height: strip.height
+                width: Math.max(implicitWidth, (strip.width - (control.model.length - 1) * strip.spacing) / control.model.length)
+                implicitWidth: implicitContentWidth + 2 * Tokens.space4
+                checked: control.currentIndex === index
                 focusPolicy: Qt.StrongFocus
                 font.pixelSize: Tokens.textLabel
                 font.weight: checked ? Tokens.weightSemiBold : Tokens.weightMedium
@@ -57,13 +58,12 @@ Rectangle {
                 onClicked: choose()
                 Keys.onReturnPressed: choose()
                 Keys.onEnterPressed: choose()
-                Keys.onRightPressed: if (index + 1 < root.model.length)
+                Keys.onRightPressed: if (index + 1 < control.model.length)
                     nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onLeftPressed: if (index > 0)
                     nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
                 contentItem: Text {
-                    id: label
                     text: segment.text
                     font: segment.font
                     horizontalAlignment: Text.AlignHCenter

@@ -46,17 +46,21 @@ Item {
         anchors.fill: parent
         visible: root.lines > 0
         spacing: Tokens.space2
-        // Qt 6.4 has no bound component scopes; the delegate reads its owner by id.
-        // qmllint disable unqualified
         Repeater {
-            model: root.lines
+            model: Math.max(0, root.lines - 1)
             Rectangle {
-                required property int index
-                width: index === root.lines - 1 && root.lines > 1 ? parent.width * 0.6 : parent.width
+                width: parent.width
                 height: Tokens.skeletonLine
                 radius: height / 2
                 color: Tokens.skeleton
             }
+        }
+        // The last line is shorter when there are several.
+        Rectangle {
+            width: root.lines > 1 ? parent.width * 0.6 : parent.width
+            height: Tokens.skeletonLine
+            radius: height / 2
+            color: Tokens.skeleton
         }
     }
 }

@@ -37,12 +37,10 @@ Item {
         anchors.right: parent.right
         visible: root.status === "loading" && !root.spinner
         spacing: Tokens.space5
-        // Qt 6.4 has no bound component scopes; the delegate reads its owner by id.
-        // qmllint disable unqualified
         Repeater {
             model: root.skeletonRows
             Row {
-                width: skeletons.width
+                width: parent.width
                 spacing: Tokens.space4
                 Skeleton {
                     width: Tokens.iconSizeLarge + Tokens.space2

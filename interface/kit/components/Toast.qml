@@ -21,7 +21,7 @@ T.Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - Tokens.space8 : 0
     width: Math.min(implicitWidth, Tokens.toastMaxWidth)
-    implicitWidth: row.implicitWidth + leftPadding + rightPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     padding: Tokens.space3
     horizontalPadding: Tokens.space4
     closePolicy: T.Popup.CloseOnEscape
@@ -58,10 +58,7 @@ T.Popup {
         }
     }
 
-    // This component's own parts, never replaced by a style: their ids need no deferral.
-    // qmllint disable deferred-property-id
     contentItem: Row {
-        id: row
         Accessible.role: Accessible.AlertMessage
         Accessible.name: control.text
         spacing: Tokens.space2
@@ -75,7 +72,7 @@ T.Popup {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Tokens.toastMaxWidth - control.leftPadding - control.rightPadding - Tokens.iconSize - row.spacing)
+            width: Math.min(implicitWidth, Tokens.toastMaxWidth - control.leftPadding - control.rightPadding - Tokens.iconSize - parent.spacing)
             text: control.text
             font.pixelSize: Tokens.textBody
             font.weight: Tokens.weightMedium

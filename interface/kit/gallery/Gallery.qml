@@ -3,9 +3,6 @@ import QtQuick.Controls
 import Korvana.Style as K
 import Korvana.Components
 
-// Delegates here read the window by id; Qt 6.4 has no bound component scopes to declare that.
-// qmllint disable unqualified
-
 // The kit gallery: a page per component, in light or dark and English or Nepali. The screenshot run
 // (KitGallery) drives `page`, `dark` and `language` and focuses the item named "focusTarget".
 ApplicationWindow {
@@ -111,10 +108,11 @@ ApplicationWindow {
             delegate: ItemDelegate {
                 required property int index
                 required property string modelData
-                width: pageList.width
+                width: ListView.view.width
                 text: modelData
-                highlighted: index === gallery.page
-                onClicked: gallery.page = index
+                // The list's current index follows the window's page.
+                highlighted: ListView.isCurrentItem
+                onClicked: (ApplicationWindow.window as Gallery).page = index
             }
         }
     }
@@ -361,6 +359,7 @@ ApplicationWindow {
                 Repeater {
                     model: 3
                     Card {
+                        id: elevationCard
                         required property int index
                         width: (parent.width - 2 * K.Tokens.space3) / 3
                         elevation: index + 1
@@ -372,8 +371,8 @@ ApplicationWindow {
                             color: K.Tokens.textSecondary
                         }
                         ActionButton {
-                            objectName: index === 0 ? "focusTarget" : ""
-                            variant: index === 0 ? "primary" : "secondary"
+                            objectName: elevationCard.index === 0 ? "focusTarget" : ""
+                            variant: elevationCard.index === 0 ? "primary" : "secondary"
                             text: KitText.pick("Register", "दर्ता गर्नुहोस्")
                         }
                     }
@@ -858,6 +857,7 @@ ApplicationWindow {
                 Repeater {
                     model: ["arrow-left", "arrow-right", "bell", "book-open", "bookmark", "check", "chevron-down", "chevron-left", "chevron-right", "chevron-up", "circle-alert", "circle-check", "circle-x", "clock", "ellipsis-vertical", "eye", "eye-off", "file-text", "folder", "funnel", "house", "inbox", "info", "languages", "log-out", "menu", "minus", "moon", "plus", "refresh-cw", "search", "settings", "star", "sun", "trash-2", "triangle-alert", "x"]
                     Rectangle {
+                        id: iconTile
                         required property string modelData
                         required property int index
                         width: K.Tokens.space16 + K.Tokens.space6
@@ -871,12 +871,12 @@ ApplicationWindow {
                             spacing: K.Tokens.space1
                             Icon {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                name: modelData
-                                color: index % 5 === 0 ? K.Tokens.accent : K.Tokens.textPrimary
+                                name: iconTile.modelData
+                                color: iconTile.index % 5 === 0 ? K.Tokens.accent : K.Tokens.textPrimary
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: modelData
+                                text: iconTile.modelData
                                 font.pixelSize: K.Tokens.textCaption
                                 color: K.Tokens.textMuted
                             }
