@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
 import Korvana.Account
+import Korvana.Info
 import Korvana.Backend
 import Korvana.Frame
 
@@ -304,6 +305,12 @@ Rectangle {
                     Accessible.name: text
                     onClicked: form.next()
                 }
+            }
+
+            // The guide video, after the form's own buttons in the keyboard order.
+            VideoBanner {
+                width: parent.width
+                key: "auth.onboarding_how_to"
             }
         }
     }

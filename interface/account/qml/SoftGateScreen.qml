@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
 import Korvana.Account
+import Korvana.Info
 import Korvana.Frame
 
 // "/soft-gate": the exam categories the user prepares for, in the order chosen.
@@ -167,6 +168,12 @@ Rectangle {
                             }
                         }
                     }
+                }
+
+                // The guide video, after the tiles in the keyboard order.
+                VideoBanner {
+                    width: parent.width
+                    key: "auth.interest_selection_how_to"
                 }
             }
         }
