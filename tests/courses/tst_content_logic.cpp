@@ -298,6 +298,28 @@ private Q_SLOTS:
         }
     }
 
+    // The course map: BOOK and UNIT are headings with their children a level deeper (12 units each);
+    // every other node is an entry whose subtree is not listed; only the current module is marked.
+    void courseMap()
+    {
+        const QJsonArray tree { node("BOOK", "b",
+                                    { node("CHAPTER", "c1", { node("LESSON", "1") }),
+                                        node("UNIT", "u", { node("CHAPTER", "c2", {}, false) }) }),
+            node("UNIT", "empty"), node("CHAPTER", "c3", { node("CHAPTER", "inner") }), node("LESSON", "top") };
+        const QVariantList rows = courseMapRows(tree, "c2", "en");
+        QStringList shape;
+        for (const QVariant &v : rows) {
+            const QVariantMap r = v.toMap();
+            shape << QStringLiteral("%1:%2:%3%4%5")
+                         .arg(r.value("kind").toString().left(1), r.value("id").toString())
+                         .arg(r.value("indent").toInt())
+                         .arg(r.value("current").toBool() ? "*" : "", r.value("locked").toBool() ? "!" : "");
+        }
+        QCOMPARE(shape.join(' '), QStringLiteral("h:b:0 e:c1:12 h:u:12 e:c2:24*! h:empty:0 e:c3:0 e:top:0"));
+        QCOMPARE(rows.at(1).toMap().value("title").toString(), QStringLiteral("Tc1"));
+        QCOMPARE(courseMapRows(tree, "c2", "np").at(1).toMap().value("title").toString(), QStringLiteral("Nc1"));
+    }
+
     // The practice address reads back as the set-up screen's parameters through the router's parser.
     void practicePathRoundTrip()
     {

@@ -65,6 +65,12 @@ QVariantMap CourseContent::lessonOverview(const QVariant &row, const QString &fo
     return content::lessonOverview(c, form, pastMode, t, language);
 }
 
+QVariantList CourseContent::courseMapRows(
+    const QVariant &topLevel, const QString &currentModuleId, const QString &language) const
+{
+    return content::courseMapRows(json(topLevel).toArray(), currentModuleId, language);
+}
+
 QString CourseContent::subjectivePath(const QVariant &row, const QString &courseId, const QString &moduleId) const
 {
     const QJsonObject r = json(row).toObject();

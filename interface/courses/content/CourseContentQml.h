@@ -21,6 +21,8 @@ public:
     // The lesson overview sheet for a module row (its `counts`, `entityId`, `id`, `label`).
     Q_INVOKABLE QVariantMap lessonOverview(const QVariant &row, const QString &form, bool pastMode,
         const QString &courseId, const QString &moduleId, const QString &language) const;
+    Q_INVOKABLE QVariantList courseMapRows(
+        const QVariant &topLevel, const QString &currentModuleId, const QString &language) const;
     Q_INVOKABLE QString subjectivePath(const QVariant &row, const QString &courseId, const QString &moduleId) const;
     Q_INVOKABLE QString formatIndex(int number) const;
     Q_INVOKABLE QString formatReadingTime(double seconds) const;

@@ -203,6 +203,35 @@ QString withQuery(const QString &path, const QList<std::pair<QString, QString>> 
 
 } // namespace
 
+namespace {
+
+void addMapRows(const QJsonArray &nodes, int depth, const QString &current, const QString &language, QVariantList &out)
+{
+    for (const QJsonValue &v : nodes) {
+        const QJsonObject n = v.toObject();
+        const QString type = n.value(QLatin1String("type")).toString();
+        const bool heading = type == QLatin1String("BOOK") || type == QLatin1String("UNIT");
+        const QString id = nodeId(n);
+        out << QVariantMap { { QStringLiteral("id"), id },
+            { QStringLiteral("kind"), heading ? QStringLiteral("heading") : QStringLiteral("entry") },
+            { QStringLiteral("depth"), depth }, { QStringLiteral("indent"), 12 * depth },
+            { QStringLiteral("title"), title(n, language) }, { QStringLiteral("icon"), getNodeIcon(type) },
+            { QStringLiteral("current"), !heading && id == current },
+            { QStringLiteral("locked"), !n.value(QLatin1String("is_accessible")).toBool() } };
+        if (heading)
+            addMapRows(childrenOf(n), depth + 1, current, language, out);
+    }
+}
+
+} // namespace
+
+QVariantList courseMapRows(const QJsonArray &topLevel, const QString &currentModuleId, const QString &language)
+{
+    QVariantList out;
+    addMapRows(topLevel, 0, currentModuleId, language, out);
+    return out;
+}
+
 QString practicePath(const QString &screen, const LessonTarget &t, bool past)
 {
     return withQuery(screen,

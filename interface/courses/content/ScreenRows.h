@@ -42,6 +42,11 @@ QVariantMap moduleScreen(const QJsonObject &course, const QString &moduleId, con
     const QJsonObject &subjectiveCounts, const QJsonArray &pastNotes, const QString &language, bool pastMode,
     bool subjectiveLoading);
 
+// The course map beside a module: BOOK and UNIT nodes are headings followed by their children one
+// level deeper, every other node an entry. Each row {id, kind "heading"|"entry", depth, indent,
+// title, icon, current, locked}.
+QVariantList courseMapRows(const QJsonArray &topLevel, const QString &currentModuleId, const QString &language);
+
 // The lesson a row or sheet leads from, as the practice, reading and subjective screens take it.
 struct LessonTarget {
     QString courseId;

@@ -232,10 +232,26 @@ private Q_SLOTS:
         QVERIFY(module);
         QTRY_COMPARE(module->property("title").toString(), QStringLiteral("01. संविधान र शासन"));
         QVERIFY(shown(find(m_window, QStringLiteral("lessonList"))));
+        // The course map beside the lessons, the current module marked.
+        QVERIFY(shown(find(m_window, QStringLiteral("courseMapPanel"))));
+        QTRY_VERIFY(find(m_window, QStringLiteral("map-1010")));
+        QVERIFY(find(m_window, QStringLiteral("map-1010"))->property("highlighted").toBool());
+        QVERIFY(!find(m_window, QStringLiteral("map-1030"))->property("highlighted").toBool());
+        QVERIFY(!shown(find(m_window, QStringLiteral("courseMapButton"))));
         shot(QStringLiteral("module-from-course"));
-        // Narrow: the rows and the footer still fit the window.
+        // Narrow: the rows and the footer still fit the window; the map is behind a header button.
         m_window->setWidth(640);
         QTest::qWait(300);
+        QVERIFY(!shown(find(m_window, QStringLiteral("courseMapPanel"))));
+        QObject *mapButton = find(m_window, QStringLiteral("courseMapButton"));
+        QVERIFY(shown(mapButton));
+        press(mapButton);
+        QObject *drawer = nullptr;
+        QTRY_VERIFY(
+            (drawer = find(m_window, QStringLiteral("courseMapDrawer"))) && drawer->property("opened").toBool());
+        shot(QStringLiteral("module-narrow-map"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!drawer->property("visible").toBool());
         auto *footer = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("moduleFooter")));
         QVERIFY(footer && footer->isVisible());
         QVERIFY(footer->mapToScene(QPointF(footer->width(), 0)).x() <= m_window->width());

@@ -65,6 +65,7 @@ ModuleScreen {
     Component.onCompleted: CourseStore.fetch(courseId)
     onCourseIdChanged: Qt.callLater(CourseStore.fetch, courseId)
     onBackRequested: Router.backOr("/courses/" + courseId)
+    onCourseRequested: Router.push("/courses/" + courseId)
     onLockedPressed: locked.open()
     onModuleChosen: id => Router.replace("/courses/" + courseId + "/modules/" + id + (pastMode ? "?isPastQuestions=true" : ""))
 

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
 import Korvana.Courses
+import Korvana.Frame
 
 // The module screen: numbered header with the view-language switch, the module's topic headers and
 // lesson rows with their chips, and the previous / next footer. What each row shows comes from
@@ -36,7 +37,20 @@ PageScaffold {
     canGoBack: true
     title: found ? model.number + ". " + model.title : ""
 
+    // The course map: on the left from 768 wide, behind a header button in a drawer below that.
+    readonly property bool wide: width >= Tokens.sheetBreakpoint
+    readonly property real mapWidth: wide && found ? Math.min(Tokens.sidePanelWidth, width * 0.3) : 0
+
+    signal courseRequested
+
     actions: [
+        IconButton {
+            objectName: "courseMapButton"
+            visible: screen.found && !screen.wide
+            iconName: "list"
+            label: I18n.choose("Course Map", "कोर्स नक्सा")
+            onClicked: mapDrawer.open()
+        },
         SegmentedControl {
             objectName: "viewLanguage"
             visible: screen.found
@@ -57,11 +71,51 @@ PageScaffold {
         onRetryRequested: screen.backRequested()
     }
 
+    CourseMap {
+        objectName: "courseMapPanel"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: screen.mapWidth
+        visible: screen.wide && screen.found
+        topLevel: screen.course ? screen.course.children || [] : []
+        currentId: screen.moduleId
+        language: screen.language
+        onBackToCourse: screen.courseRequested()
+        onModuleChosen: id => screen.moduleChosen(id)
+    }
+
+    SidePanel {
+        id: mapDrawer
+
+        objectName: "courseMapDrawer"
+        edge: Qt.LeftEdge
+        title: I18n.choose("Course Map", "कोर्स नक्सा")
+        CourseMap {
+            showTitle: false
+            width: parent.width
+            height: mapDrawer.height - Tokens.space16
+            topLevel: screen.course ? screen.course.children || [] : []
+            currentId: screen.moduleId
+            language: screen.language
+            onBackToCourse: {
+                mapDrawer.close();
+                screen.courseRequested();
+            }
+            onModuleChosen: id => {
+                mapDrawer.close();
+                screen.moduleChosen(id);
+            }
+            onDismissed: mapDrawer.close()
+        }
+    }
+
     ListView {
         id: list
 
         objectName: "lessonList"
         anchors.fill: parent
+        anchors.leftMargin: screen.mapWidth > 0 ? screen.mapWidth + Tokens.space4 : 0
         anchors.bottomMargin: footer.visible ? footer.height + Tokens.space2 : 0
         visible: screen.found
         clip: true
@@ -186,7 +240,7 @@ PageScaffold {
         id: footer
 
         objectName: "moduleFooter"
-        anchors.left: parent.left
+        anchors.left: list.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         visible: screen.found && screen.model.footerVisible
