@@ -30,10 +30,11 @@ Dialog {
 
     Overlay.modal: Rectangle {
         color: Tokens.scrim
-        TapHandler {
-            onTapped: dialog.closeRequested()
-        }
     }
+    // A press on the dimmed backdrop asks to close. The overlay takes presses on a modal popup's
+    // backdrop itself, so a handler inside the backdrop would never see them.
+    Overlay.onReleased: if (dialog.opened)
+        dialog.closeRequested()
 
     ColumnLayout {
         width: parent ? parent.width : 0
