@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Korvana.Style
 
 // A panel that slides in from the window's end edge, with a title and a close button.

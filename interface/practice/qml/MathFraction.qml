@@ -1,5 +1,4 @@
 import QtQuick
-import Korvana.Practice
 
 // A fraction of two texts: numerator over a rule over denominator, at 0.84 of the size.
 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
 import Korvana.Frame
