@@ -1,10 +1,12 @@
 #include "EmailAuth.h"
 
+#include "AuthProvider.h"
 #include "Router.h"
 #include "SupabaseClient.h"
 #include "Toasts.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace korvana::account {
 
@@ -64,6 +66,14 @@ QCoro::Task<bool> EmailAuth::signIn(QString email, QString password)
     emit changed();
     QString failure;
     bool failed = false;
+    // The guard waits on the sign-in screen until the role is known, whatever happens below.
+    QPointer<AuthProvider> auth(AuthProvider::current());
+    if (auth)
+        auth->beginSignInCheck();
+    const auto endCheck = qScopeGuard([auth] {
+        if (auth)
+            auth->endSignInCheck();
+    });
     try {
         const AuthResult r = co_await supabase().auth().signInWithPassword(email, password);
         if (r.error)

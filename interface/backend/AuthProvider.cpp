@@ -369,4 +369,16 @@ QCoro::Task<std::optional<BackendError>> deletePushToken(QString token, Supabase
     co_return r.error;
 }
 
+void AuthProvider::beginSignInCheck()
+{
+    if (m_verifyingSignIn++ == 0)
+        emit changed();
+}
+
+void AuthProvider::endSignInCheck()
+{
+    if (m_verifyingSignIn > 0 && --m_verifyingSignIn == 0)
+        emit changed();
+}
+
 } // namespace korvana

@@ -57,6 +57,11 @@ public:
     bool isLoading() const { return m_isLoading; }
     QString authError() const { return m_authError; }
     QString userId() const { return m_session.user.id; }
+    // A password sign-in holds its new session while it checks the account's role: the auth guard
+    // keeps the sign-in screen meanwhile, so a refused account never reaches the main area.
+    bool isVerifyingSignIn() const { return m_verifyingSignIn > 0; }
+    void beginSignInCheck();
+    void endSignInCheck();
 
     QVariant sessionVariant() const;
     QVariant profileVariant() const;
@@ -105,6 +110,7 @@ private:
     int m_generation = 0;
     ClockTimer *m_failsafe = nullptr;
     QMetaObject::Connection m_subscription;
+    int m_verifyingSignIn = 0;
 };
 
 // The mounted provider; throws BackendError("useSession must be used within an AuthProvider") without one.

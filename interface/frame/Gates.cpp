@@ -57,6 +57,9 @@ std::optional<QString> guardTarget(const GuardState &s)
         return std::nullopt;
     const QString first = s.segments.value(0);
     const bool onLogin = first == QLatin1String("login") || first == QLatin1String("login-email");
+    // A session that may still be refused stays on the sign-in screen until its check ends.
+    if (s.verifyingSignIn && onLogin)
+        return std::nullopt;
     if (!s.hasSession) {
         if (onLogin)
             return std::nullopt;

@@ -50,6 +50,7 @@ QString appStateLabel(const GateState &state);
 struct GuardState {
     bool sessionLoading = true;
     bool hasSession = false;
+    bool verifyingSignIn = false; // a password sign-in is still checking the account's role
     QString sessionUserId;
     bool hasProfile = false;
     bool profileOnboarded = false; // has_completed_onboarding is exactly true

@@ -519,6 +519,16 @@ void TstNavigation::guardTargets_data()
     QTest::newRow("set up on login") << done << "/(app)";
     done.segments = { "exam", "[id]" };
     QTest::newRow("set up on a deep route") << done << "";
+
+    // A password sign-in's session is held on the sign-in screen until its role check ends.
+    GuardState checking = noProfile;
+    checking.verifyingSignIn = true;
+    checking.segments = { "login-email" };
+    QTest::newRow("password sign-in checking its role") << checking << "";
+    checking.segments = { "login" };
+    QTest::newRow("password sign-in checking, on login") << checking << "";
+    checking.verifyingSignIn = false;
+    QTest::newRow("password sign-in checked") << checking << "/onboarding";
 }
 
 void TstNavigation::guardTargets()

@@ -140,6 +140,7 @@ GuardState RootFrameLogic::guardState() const
     GuardState s;
     s.sessionLoading = sessionLoading();
     s.hasSession = m_auth && m_auth->hasSession();
+    s.verifyingSignIn = m_auth && m_auth->isVerifyingSignIn();
     s.sessionUserId = m_auth ? m_auth->userId() : QString();
     s.hasProfile = m_auth && m_auth->hasProfile();
     s.profileOnboarded
