@@ -6,7 +6,7 @@
 // open and the purchase button gone. English and Nepali screenshots go to test-artifacts/payments.
 #include "AppServices.h"
 #include "AuthProvider.h"
-#include "ChooserWalk.h"
+#include "ProgramSignIn.h"
 #include "ExternalLinks.h"
 #include "CourseServices.h"
 #include "FrameRoot.h"
@@ -34,35 +34,6 @@ namespace {
 
 const QString kCourse = QStringLiteral("5"); // paid, three plans, the live 20% offer on every plan
 
-bool signInWithChooser(const QString &email, QString *error)
-{
-    const QUrl authorize = supabase().auth().getAuthorizationUrl(
-        QStringLiteral("google"), QUrl(QStringLiteral("http://127.0.0.1:1/auth/callback")));
-    const ChooserWalk walk = walkAccountChooser(authorize, email);
-    if (!walk.ok()) {
-        *error = walk.error;
-        return false;
-    }
-    const auto r = QCoro::waitFor(supabase().auth().exchangeCodeForSession(walk.code()));
-    if (r.error) {
-        *error = r.error->message;
-        return false;
-    }
-    return QTest::qWaitFor(
-        [&] { return AuthProvider::current() && AuthProvider::current()->userId() == r.session.user.id; }, 10000);
-}
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    for (QQuickItem *c : item->childItems()) {
-        if (!c->isVisible())
-            continue;
-        if (c->objectName() == name)
-            out << c;
-        collect(c, name, out);
-    }
-}
-
 } // namespace
 
 class PaymentScreensTest : public QObject {
@@ -86,9 +57,9 @@ class PaymentScreensTest : public QObject {
     QList<QQuickItem *> all(const QString &name) const
     {
         QList<QQuickItem *> out;
-        collect(m_window->contentItem(), name, out);
+        collectVisible(m_window->contentItem(), name, out);
         if (QQuickItem *overlay = m_window->property("overlay").value<QQuickItem *>())
-            collect(overlay, name, out);
+            collectVisible(overlay, name, out);
         return out;
     }
     QQuickItem *one(const QString &name) const { return all(name).value(0); }

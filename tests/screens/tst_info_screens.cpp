@@ -5,7 +5,7 @@
 // screenshot (test-artifacts/screens).
 #include "AppServices.h"
 #include "AuthProvider.h"
-#include "ChooserWalk.h"
+#include "ProgramSignIn.h"
 #include "ExternalLinks.h"
 #include "FrameRoot.h"
 #include "FrameServices.h"
@@ -34,24 +34,6 @@ using namespace korvana;
 using namespace korvana::test;
 
 namespace {
-
-bool signInWithChooser(const QString &email, QString *error)
-{
-    const QUrl authorize = supabase().auth().getAuthorizationUrl(
-        QStringLiteral("google"), QUrl(QStringLiteral("http://127.0.0.1:1/auth/callback")));
-    const ChooserWalk walk = walkAccountChooser(authorize, email);
-    if (!walk.ok()) {
-        *error = walk.error;
-        return false;
-    }
-    const auto r = QCoro::waitFor(supabase().auth().exchangeCodeForSession(walk.code()));
-    if (r.error) {
-        *error = r.error->message;
-        return false;
-    }
-    return QTest::qWaitFor(
-        [&] { return AuthProvider::current() && AuthProvider::current()->userId() == r.session.user.id; }, 10000);
-}
 
 void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &out)
 {
