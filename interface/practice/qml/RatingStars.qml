@@ -19,8 +19,10 @@ RowLayout {
             iconName: "star"
             label: (index + 1) + " stars"
             checkable: true
-            checked: index < owner.rateForm.rating
-            onClicked: owner.rateForm.rating = index + 1
+            // The star exists a moment before it is placed in the row (and the form may come later).
+            checked: owner !== null && owner.rateForm !== null && index < owner.rateForm.rating
+            onClicked: if (owner !== null && owner.rateForm !== null)
+                owner.rateForm.rating = index + 1
         }
     }
 }

@@ -16,9 +16,11 @@ Flow {
             readonly property ReportReasonChips owner: parent as ReportReasonChips
 
             text: modelData
-            checked: owner.reportForm.reason === modelData
-            enabled: !owner.reportForm.submitting
-            onClicked: owner.reportForm.reason = modelData
+            // The chip exists a moment before it is placed in the row.
+            checked: owner !== null && owner.reportForm.reason === modelData
+            enabled: owner !== null && !owner.reportForm.submitting
+            onClicked: if (owner !== null)
+                owner.reportForm.reason = modelData
         }
     }
 }
