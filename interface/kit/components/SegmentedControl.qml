@@ -11,7 +11,21 @@ Rectangle {
 
     signal activated(int index)
 
-    implicitWidth: row.implicitWidth + 2 * Tokens.space1
+    // The widest segment's natural width, for all of them. It is measured from the texts alone: a width
+    // drawn from the row's own width fed back into the layout and grew a little on every pass.
+    property real widestSegment: 0
+
+    function measureSegments() {
+        let widest = 0;
+        for (let i = 0; i < segments.count; ++i) {
+            const segment = segments.itemAt(i);
+            if (segment)
+                widest = Math.max(widest, segment.implicitWidth);
+        }
+        widestSegment = widest;
+    }
+
+    implicitWidth: model.length * widestSegment + Math.max(0, model.length - 1) * Tokens.space1 + 2 * Tokens.space1
     implicitHeight: Tokens.controlHeight
     radius: Tokens.radiusMedium
     color: Tokens.surfaceMuted
@@ -25,7 +39,11 @@ Rectangle {
         spacing: Tokens.space1
 
         Repeater {
+            id: segments
+
             model: root.model
+            onItemAdded: root.measureSegments()
+            onItemRemoved: root.measureSegments()
 
             T.AbstractButton {
                 id: segment
@@ -42,8 +60,9 @@ Rectangle {
                 }
 
                 height: strip.height
-                width: Math.max(implicitWidth, (strip.width - (control.model.length - 1) * strip.spacing) / control.model.length)
+                width: (strip.width - (control.model.length - 1) * strip.spacing) / control.model.length
                 implicitWidth: implicitContentWidth + 2 * Tokens.space4
+                onImplicitWidthChanged: control.measureSegments()
                 checked: control.currentIndex === index
                 focusPolicy: Qt.StrongFocus
                 font.pixelSize: Tokens.textLabel

@@ -236,6 +236,33 @@ Item {
             compare(row.expanded, false);
         }
 
+        // In a row layout the control keeps its natural width through changes of the chosen segment
+        // (its width once fed back into itself and grew on every layout pass), and fits its widest label.
+        function test_segmentedWidthIsStable() {
+            const layout = createTemporaryQmlObject("import QtQuick; import QtQuick.Layouts; import Korvana.Components; "
+                + "RowLayout { y: 260; SegmentedControl { model: [\"EN\", \"नेपाली भाषा\"] } }", root);
+            const control = layout.children[0];
+            waitForRendering(layout);
+            const natural = control.implicitWidth;
+            const segments = control.children[0].children;
+            verify(segments[1].implicitWidth > segments[0].implicitWidth);
+            fuzzyCompare(segments[0].width, segments[1].width, 0.5);
+            verify(segments[1].width >= segments[1].implicitWidth - 0.5);
+            // The chosen label is set heavier, so each choice has its own width; choosing again gives the same.
+            control.currentIndex = 1;
+            waitForRendering(layout);
+            const second = control.width;
+            for (let i = 0; i < 6; ++i) {
+                control.currentIndex = i % 2;
+                waitForRendering(layout);
+            }
+            fuzzyCompare(control.width, second, 0.5);
+            control.currentIndex = 0;
+            waitForRendering(layout);
+            fuzzyCompare(control.width, natural, 0.5);
+            verify(control.width < 2 * segments[1].implicitWidth + 40);
+        }
+
         function test_segmentedKeys() {
             const control = createTemporaryObject(segmented, root);
             const spy = signalSpy.createObject(control, {
