@@ -262,15 +262,6 @@ QCoro::Task<QJsonValue> rpcValue(QString name, QJsonObject args)
     co_return r.value();
 }
 
-QueryOptions rpcQuery(const QString &key, const QString &name, const QJsonObject &args = {})
-{
-    QueryOptions o;
-    o.key = QJsonArray { key };
-    o.fn = [name, args]() { return rpcValue(name, args); };
-    o.staleTime = 10 * 60'000;
-    return o;
-}
-
 QString stateOf(const Query *q, bool empty)
 {
     if (q->isError())
@@ -281,12 +272,30 @@ QString stateOf(const Query *q, bool empty)
 }
 } // namespace
 
+QueryOptions appOverviewStatsQuery()
+{
+    QueryOptions o;
+    o.key = QJsonArray { QStringLiteral("app-overview-stats") };
+    o.fn = [] { return rpcValue(QStringLiteral("get_app_overview_stats"), {}); };
+    o.staleTime = 10 * 60'000;
+    return o;
+}
+
+QueryOptions wallOfLoveQuery(int limit)
+{
+    QueryOptions o;
+    o.key = QJsonArray { QStringLiteral("wall-of-love"), limit };
+    o.fn = [limit] {
+        return rpcValue(QStringLiteral("get_wall_of_love"), QJsonObject { { QStringLiteral("p_limit"), limit } });
+    };
+    o.staleTime = 10 * 60'000;
+    return o;
+}
+
 AboutUs::AboutUs(QObject *parent)
     : QObject(parent)
-    , m_stats(new Query(rpcQuery(QStringLiteral("app-overview-stats"), QStringLiteral("get_app_overview_stats")), this))
-    , m_wall(new Query(rpcQuery(QStringLiteral("wall-of-love"), QStringLiteral("get_wall_of_love"),
-                           QJsonObject { { QStringLiteral("p_limit"), 20 } }),
-          this))
+    , m_stats(new Query(appOverviewStatsQuery(), this))
+    , m_wall(new Query(wallOfLoveQuery(20), this))
 {
     connect(m_stats, &Query::changed, this, &AboutUs::changed);
     connect(m_wall, &Query::changed, this, &AboutUs::changed);

@@ -23,6 +23,10 @@ class Query;
 
 namespace korvana::info {
 
+// The about-us figures and the Wall of Love (at most `limit` reviews).
+QueryOptions appOverviewStatsQuery();
+QueryOptions wallOfLoveQuery(int limit);
+
 // Video cards of a shelf: {id, title, description, thumbnail, videoId} in the language given.
 QVariantList videoCards(const QJsonArray &videos, const QString &language);
 // Groups as QML reads them: {tag, heading, count, videos}.

@@ -4,6 +4,7 @@
 #include "CourseQueries.h"
 #include "PaymentQueries.h"
 #include "FeedbackOperations.h"
+#include "InfoScreens.h"
 #include "QuestionQueries.h"
 #include "ProfileOperations.h"
 #include "VideoPlacements.h"
@@ -145,6 +146,9 @@ private slots:
         audit.add(
             QStringLiteral("questionsLeaderboardQuery"), practice::questionsLeaderboardQuery(QStringLiteral("weekly")));
         audit.add(QStringLiteral("hasUserRatedQuery"), practice::hasUserRatedQuery());
+        audit.add(QStringLiteral("appOverviewStatsQuery"), info::appOverviewStatsQuery());
+        audit.add(QStringLiteral("wallOfLoveQuery"), info::wallOfLoveQuery(20));
+        audit.add(QStringLiteral("wallOfLoveQuery"), info::wallOfLoveQuery(50));
 
         QString failure;
         QVERIFY2(audit.run(&failure), qPrintable(failure));
