@@ -1,6 +1,7 @@
 // The module screen drawn from what the local service answers a student without enrollment: the
 // numbered header, topic headers, lesson rows with their chips, locked rows, the footer, and the
 // keyboard reaching the rows. Each case keeps its screenshot (test-artifacts/screenshots).
+#include "AppServices.h"
 #include "LocalService.h"
 #include "Screenshot.h"
 #include "ServiceClient.h"
@@ -11,6 +12,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <memory>
 
 using namespace korvana::test;
 
@@ -31,6 +34,9 @@ class ModuleScreenTest : public QObject {
 
     LocalService m_service;
     QVariant m_course, m_past, m_subjective, m_notes;
+    // The screen's texts follow the program's language store, so the program's objects exist first.
+    QTemporaryDir m_device;
+    std::unique_ptr<korvana::app::AppServices> m_services;
     QQmlEngine m_engine;
 
     QVariant rpc(ServiceClient &c, const char *name, const QJsonObject &args)
@@ -82,6 +88,14 @@ private Q_SLOTS:
         m_subjective = rpc(c, "get_subjective_question_counts", { { "p_course_id", 1 } });
         m_notes = rpc(c, "get_past_question_notes", { { "p_course_id", 1 } });
         QVERIFY(m_course.toMap().contains("children"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.filePath(QStringLiteral("config"))));
+        qputenv("KORVANA_SECRET_STORE", "file");
+        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
+        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
+        korvana::app::AppServices::Options options;
+        options.checkForUpdates = false;
+        m_services = std::make_unique<korvana::app::AppServices>(options);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
