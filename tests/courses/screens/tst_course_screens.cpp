@@ -97,8 +97,7 @@ class CourseScreensTest : public QObject {
     QObject *waitFor(const QString &name, int ms = 15000)
     {
         QObject *hit = nullptr;
-        QTest::qWaitFor([&] { return shown(hit = find(m_window, name)); }, ms);
-        return shown(hit) ? hit : nullptr;
+        return QTest::qWaitFor([&] { return shown(hit = find(m_window, name)); }, ms) ? hit : nullptr;
     }
     void press(QObject *o)
     {
@@ -335,11 +334,15 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTRY_COMPARE(screen->property("status").toString(), QStringLiteral("success"));
         QVERIFY(waitFor(QStringLiteral("courseQuotaBanner"), 10000));
+        QVERIFY(!shown(find(m_window, QStringLiteral("buyNowFab")))); // nothing to buy on a free course
         shot(QStringLiteral("course-free-quota"));
         router().reset(QStringLiteral("/courses/1"));
         QVERIFY(waitFor(QStringLiteral("accordion-1001")));
+        // A paid course the student is not enrolled in offers the purchase, not the free quota.
+        QVERIFY2(waitFor(QStringLiteral("buyNowFab"), 10000), "the purchase button on a paid course");
         QTest::qWait(500);
         QVERIFY(!shown(find(m_window, QStringLiteral("courseQuotaBanner"))));
+        shot(QStringLiteral("course-paid-purchase"));
     }
 
     // A course the service does not have: the error state, not an empty page.

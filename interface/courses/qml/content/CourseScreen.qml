@@ -94,4 +94,12 @@ PageScaffold {
         quota: courseData.quota.data
         onCloseRequested: limitDialog.close()
     }
+
+    // The purchase button: shown only for a paid course the user is not enrolled in.
+    BuyNowFab {
+        courseId: screen.courseId
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Tokens.space6
+    }
 }
