@@ -697,7 +697,7 @@ private slots:
         QVERIFY(log.contains("ERROR korvana.diagnostic: [ERROR] ") && log.contains("[Test] token [redacted]"));
         QVERIFY(err.contains("\n[ERROR] ") || err.startsWith("[ERROR] ")); // the console form is unchanged
         QByteArray storeBytes;
-        for (const QString &suffix : { "", "-wal", "-shm" })
+        for (const char *suffix : { "", "-wal", "-shm" })
             storeBytes += readAll(m_h.store->path() + suffix);
         QVERIFY(!storeBytes.isEmpty());
         for (const QString &t : std::as_const(tokens)) {

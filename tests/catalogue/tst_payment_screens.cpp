@@ -67,8 +67,7 @@ class PaymentScreensTest : public QObject {
     QQuickItem *waitFor(const QString &name, int ms = 15000)
     {
         QQuickItem *found = nullptr;
-        QTest::qWaitFor([&] { return (found = one(name)) != nullptr; }, ms);
-        return found;
+        return QTest::qWaitFor([&] { return (found = one(name)) != nullptr; }, ms) ? found : nullptr;
     }
 
     QObject *logicOf(const QString &screenName, const char *property)
@@ -438,7 +437,8 @@ private Q_SLOTS:
         other.resize(200, 200);
         other.show();
         other.requestActivate();
-        QTest::qWaitFor([&] { return !m_window->isActive(); }, 3000);
+        if (!QTest::qWaitFor([&] { return !m_window->isActive(); }, 3000))
+            qWarning("the other window did not take the focus; activating ours again still refreshes");
         other.hide();
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));

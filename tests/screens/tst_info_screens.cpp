@@ -114,8 +114,7 @@ class InfoScreensTest : public QObject {
     QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
     {
         QQuickItem *item = nullptr;
-        QTest::qWaitFor([&] { return (item = one(name)) != nullptr; }, timeoutMs);
-        return item;
+        return QTest::qWaitFor([&] { return (item = one(name)) != nullptr; }, timeoutMs) ? item : nullptr;
     }
 
     void shot(const QString &name)
