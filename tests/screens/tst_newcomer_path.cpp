@@ -363,6 +363,15 @@ private slots:
             },
             10000));
         QVERIFY(keys.press(XKeys::Escape));
+        // The keyboard is back on "Contact us" once the sheet has closed, when its dimmed backdrop is gone;
+        // keys sent before that still reach the closing sheet.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage image = grabDisplay(display());
+                return !image.isNull() && image.pixelColor(4, image.height() / 2) == QColor(0xf5, 0xf6, 0xf9);
+            },
+            10000));
+        QTest::qWait(300);
 
         // Then "Log in with Google" and "Sign in with Email".
         for (int i = 0; i < 2; ++i)
