@@ -239,8 +239,7 @@ Item {
         // In a row layout the control keeps its natural width through changes of the chosen segment
         // (its width once fed back into itself and grew on every layout pass), and fits its widest label.
         function test_segmentedWidthIsStable() {
-            const layout = createTemporaryQmlObject("import QtQuick; import QtQuick.Layouts; import Korvana.Components; "
-                + "RowLayout { y: 260; SegmentedControl { model: [\"EN\", \"नेपाली भाषा\"] } }", root);
+            const layout = createTemporaryQmlObject("import QtQuick; import QtQuick.Layouts; import Korvana.Components; " + "RowLayout { y: 260; SegmentedControl { model: [\"EN\", \"नेपाली भाषा\"] } }", root);
             const control = layout.children[0];
             waitForRendering(layout);
             const natural = control.implicitWidth;
