@@ -47,6 +47,10 @@ QtObject {
     readonly property int iconSize: 20
     readonly property int iconSizeLarge: 40
     readonly property int borderWidth: 1
+    // Pictures in questions and in their options.
+    readonly property int questionPictureMaxWidth: 320
+    readonly property int questionPictureHeight: 200
+    readonly property int optionPictureMaxWidth: 160
     readonly property int strokeWidth: 2
     readonly property int focusRingWidth: 2
     readonly property int focusRingGap: 3

@@ -15,8 +15,8 @@ Item {
     // "en" or "np"; empty follows the language store.
     property string language: ""
     property var parsedContent: null
-    property real fontSize: 17
-    property real lineHeight: 26
+    property real fontSize: Tokens.textBodyLarge
+    property real lineHeight: Math.round(Tokens.textBodyLarge * Tokens.lineHeightBody)
     property color textColor: Tokens.textPrimary
     property color mathColor: textColor
     property color linkColor: Tokens.accentText

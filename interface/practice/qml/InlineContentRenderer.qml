@@ -8,8 +8,8 @@ BaselineFlow {
     id: root
 
     property var tokens: []
-    property real fontSize: 17
-    property real lineHeight: 26
+    property real fontSize: Tokens.textBodyLarge
+    property real lineHeight: Math.round(Tokens.textBodyLarge * Tokens.lineHeightBody)
     property color textColor: Tokens.textPrimary
     property color mathColor: textColor
     property string fontFamily: ""

@@ -10,7 +10,7 @@ Loader {
     // The MarkdownRenderer whose sizes and colours apply.
     property var theme
 
-    readonly property var headingSizes: [24, 20, 18, 16, 15, 14]
+    readonly property var headingSizes: [Tokens.textHeadline, Tokens.textTitle, Tokens.textBodyLarge, Tokens.textBody, Tokens.textBody, Tokens.textLabel]
 
     sourceComponent: {
         switch (block.type) {
@@ -49,7 +49,7 @@ Loader {
             block: inlineText.host.block
             theme: inlineText.host.theme
             fontSize: inlineText.host.block.type === "heading" ? inlineText.host.headingSizes[Math.min(5, inlineText.host.block.level - 1)] : inlineText.host.theme.fontSize
-            lineHeight: inlineText.host.block.type === "heading" ? Math.round(fontSize * 1.35) : inlineText.host.theme.lineHeight
+            lineHeight: inlineText.host.block.type === "heading" ? Math.round(fontSize * Tokens.lineHeightHeading) : inlineText.host.theme.lineHeight
             bold: inlineText.host.block.type === "heading"
         }
     }
@@ -66,7 +66,7 @@ Loader {
             implicitHeight: codeText.implicitHeight + 20
             color: code.host.theme.panelColor
             border.color: code.host.theme.borderColor
-            radius: 6
+            radius: Tokens.radiusSmall
 
             Flickable {
                 anchors.fill: parent
@@ -82,7 +82,7 @@ Loader {
                     text: code.host.block.text
                     textFormat: Text.PlainText
                     font.family: "monospace"
-                    font.pixelSize: Math.max(12, code.host.theme.fontSize * 0.85)
+                    font.pixelSize: Math.max(Tokens.textCaption, code.host.theme.fontSize * 0.85)
                     color: code.host.theme.textColor
                 }
             }
@@ -129,7 +129,7 @@ Loader {
             readonly property MarkdownBlock host: parent as MarkdownBlock
 
             width: quote.host.width
-            implicitHeight: quoteColumn.implicitHeight + 8
+            implicitHeight: quoteColumn.implicitHeight + Tokens.space2
 
             Rectangle {
                 width: quote.host.block.type === "quote" ? 3 : 0
@@ -143,7 +143,7 @@ Loader {
                 x: quote.host.block.type === "quote" ? 14 : 0
                 y: 4
                 width: parent.width - x
-                spacing: 6
+                spacing: Tokens.space2
                 blocks: quote.host.block.blocks
                 theme: quote.host.theme
             }
@@ -159,7 +159,7 @@ Loader {
             readonly property MarkdownBlock host: parent as MarkdownBlock
 
             width: rule.host.width
-            implicitHeight: 13
+            implicitHeight: Tokens.space3
 
             Rectangle {
                 y: 6
@@ -206,7 +206,7 @@ Loader {
             readonly property MarkdownBlock host: parent as MarkdownBlock
 
             width: footnote.host.width
-            spacing: 6
+            spacing: Tokens.space2
 
             Text {
                 id: label
@@ -217,7 +217,7 @@ Loader {
             }
 
             MarkdownBlocks {
-                width: footnote.host.width - label.width - 6
+                width: footnote.host.width - label.width - Tokens.space2
                 blocks: footnote.host.block.blocks
                 theme: footnote.host.theme
             }

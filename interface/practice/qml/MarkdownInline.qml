@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // Inline content of a paragraph, heading or table cell: one rich text when it holds no maths,
@@ -8,8 +9,8 @@ Item {
 
     property var block: ({})
     property var theme
-    property real fontSize: 17
-    property real lineHeight: 26
+    property real fontSize: Tokens.textBodyLarge
+    property real lineHeight: Math.round(Tokens.textBodyLarge * Tokens.lineHeightBody)
     property bool bold: false
     property int alignment: Text.AlignLeft
 

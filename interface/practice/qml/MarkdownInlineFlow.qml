@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // Inline markdown holding maths: a wrapping baseline-aligned row of words and formulas.
@@ -8,8 +9,8 @@ BaselineFlow {
     property var pieces: []
     // The MarkdownRenderer whose sizes and colours apply.
     property var theme
-    property real fontSize: 17
-    property real lineHeight: 26
+    property real fontSize: Tokens.textBodyLarge
+    property real lineHeight: Math.round(Tokens.textBodyLarge * Tokens.lineHeightBody)
     property bool bold: false
     // Measures the font's own space for the gaps between words.
     readonly property FontMetrics spaceMetrics: FontMetrics {

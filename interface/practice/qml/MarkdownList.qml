@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // The items of a markdown list: a bullet (or task box) beside each item's blocks.
@@ -9,7 +10,7 @@ Column {
     // The MarkdownRenderer whose sizes and colours apply.
     property var theme
 
-    spacing: 4
+    spacing: Tokens.space1
 
     Repeater {
         model: list.items
@@ -21,7 +22,7 @@ Column {
             // The list this item sits in: it gives the width and the theme.
             readonly property MarkdownList owner: parent as MarkdownList
 
-            spacing: 8
+            spacing: Tokens.space2
 
             Text {
                 id: bullet
@@ -34,8 +35,8 @@ Column {
             }
 
             MarkdownBlocks {
-                width: entry.owner.width - bullet.width - 8
-                spacing: 4
+                width: entry.owner.width - bullet.width - Tokens.space2
+                spacing: Tokens.space1
                 blocks: entry.modelData.blocks
                 theme: entry.owner.theme
             }

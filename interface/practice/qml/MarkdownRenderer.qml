@@ -8,14 +8,14 @@ Column {
 
     // Markdown after preProcessMarkdown.
     property string text
-    property real fontSize: 17
-    property real lineHeight: 26
+    property real fontSize: Tokens.textBodyLarge
+    property real lineHeight: Math.round(Tokens.textBodyLarge * Tokens.lineHeightBody)
     property color textColor: Tokens.textPrimary
     property color mathColor: textColor
     property color mutedColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.65)
     property color panelColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.06)
     property color borderColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.18)
-    property color linkColor: "#1d4ed8"
+    property color linkColor: Tokens.accentText
     property string fontFamily: ""
     property int fontWeight: Font.Normal
     property real readerScale: 1

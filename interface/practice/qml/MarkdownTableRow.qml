@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // One row of a markdown table. Cells of a row share the tallest height.
@@ -37,17 +38,17 @@ Row {
             height: Math.max(cellText.implicitHeight + 12, cell.owner.cellHeight)
             color: cell.owner.header ? cell.owner.theme.panelColor : (!cell.owner.striped ? Qt.rgba(0, 0, 0, 0) : Qt.rgba(cell.owner.theme.panelColor.r, cell.owner.theme.panelColor.g, cell.owner.theme.panelColor.b, cell.owner.theme.panelColor.a / 2))
             border.color: cell.owner.theme.borderColor
-            border.width: 1
+            border.width: Tokens.borderWidth
 
             MarkdownInline {
                 id: cellText
 
-                x: 6
-                y: 6
-                width: parent.width - 12
+                x: Tokens.space2
+                y: Tokens.space2
+                width: parent.width - 2 * Tokens.space2
                 block: cell.modelData
                 theme: cell.owner.theme
-                fontSize: Math.max(10, 0.75 * cell.owner.theme.fontSize)
+                fontSize: Math.max(Tokens.textCaption, 0.75 * cell.owner.theme.fontSize)
                 lineHeight: Math.round(fontSize * 1.4)
                 bold: cell.owner.header
                 alignment: cell.modelData.align === "center" ? Text.AlignHCenter : cell.modelData.align === "right" ? Text.AlignRight : Text.AlignLeft

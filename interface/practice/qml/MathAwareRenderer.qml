@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // Text with TeX between dollar signs: display maths segments and wrapping inline segments.
@@ -8,9 +9,9 @@ Column {
     property string text
     // Pre-parsed content (exam screens pass one per language); parsed from the text otherwise.
     property var parsedContent: null
-    property real fontSize: 17
-    property real lineHeight: 26
-    property color textColor: "#1f2937"
+    property real fontSize: Tokens.textBodyLarge
+    property real lineHeight: Math.round(Tokens.textBodyLarge * Tokens.lineHeightBody)
+    property color textColor: Tokens.textPrimary
     property color mathColor: textColor
     property string fontFamily: ""
     property int fontWeight: Font.Normal

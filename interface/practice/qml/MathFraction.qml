@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 
 // A fraction of two texts: numerator over a rule over denominator, at 0.84 of the size.
 Item {
@@ -6,14 +7,14 @@ Item {
 
     property string numerator
     property string denominator
-    property real size: 17
-    property color color: "#1f2937"
+    property real size: Tokens.textBodyLarge
+    property color color: Tokens.textPrimary
     readonly property real partSize: 0.84 * size
     readonly property real rule: Math.max(1, 0.055 * size)
     readonly property real innerWidth: Math.min(360, Math.max(top.implicitWidth, bottom.implicitWidth))
 
-    implicitWidth: innerWidth + 4
-    implicitHeight: top.height + rule + bottom.height + 4
+    implicitWidth: innerWidth + Tokens.space1
+    implicitHeight: top.height + rule + bottom.height + Tokens.space1
     // The rule sits on the maths axis, about a quarter of the size above the baseline.
     baselineOffset: top.height + 2 + rule / 2 + 0.27 * size
 

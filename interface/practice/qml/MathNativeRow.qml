@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // Maths holding Devanagari, drawn as a centred wrapping row of text parts, native fractions and
@@ -7,12 +8,12 @@ BaselineFlow {
     id: root
 
     property var parts: []
-    property real size: 17
-    property color color: "#1f2937"
+    property real size: Tokens.textBodyLarge
+    property color color: Tokens.textPrimary
     property bool active: true
 
     centered: true
-    spacing: 2
+    spacing: Tokens.space1 / 2
 
     Repeater {
         model: root.active ? root.parts : []

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvana.Style
 import Korvana.Practice
 
 // One formula: display maths (its own scrollable, centred line) or inline maths (flows with the
@@ -8,7 +9,7 @@ Item {
 
     property string tex
     property bool display: false
-    property color color: "#1f2937"
+    property color color: Tokens.textPrimary
     // Base font size; 0 means 17 times the reader scale.
     property real baseFontSize: 0
     property real readerScale: 1

@@ -61,7 +61,7 @@ AnswerOption {
         Image {
             visible: option.imageUrl.length > 0
             source: option.imageUrl
-            width: Math.min(160, option.availableWidth)
+            width: Math.min(Tokens.optionPictureMaxWidth, option.availableWidth)
             height: visible ? 100 : 0
             fillMode: Image.PreserveAspectFit
             asynchronous: true

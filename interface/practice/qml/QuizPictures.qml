@@ -24,8 +24,8 @@ Column {
             spacing: Tokens.space1
             Image {
                 source: picture.modelData.media_url
-                width: Math.min(320, picture.owner.width)
-                height: 200
+                width: Math.min(Tokens.questionPictureMaxWidth, picture.owner.width)
+                height: Tokens.questionPictureHeight
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 MouseArea {
