@@ -53,11 +53,7 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.path() + "/data"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.path() + "/config"));
-        qputenv("KORVANA_SECRET_STORE", "file");
-        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
-        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
+        useProgramDevice(m_device.path(), m_service);
         app::AppServices::Options options;
         options.checkForUpdates = false;
         m_services = std::make_unique<app::AppServices>(options);

@@ -111,9 +111,7 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.path() + "/data"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.path() + "/config"));
-        qputenv("KORVANA_SECRET_STORE", "file");
+        useProgramDevice(m_device.path(), m_service);
         // The user's downloads folder, where the QR is saved.
         QVERIFY(QDir().mkpath(m_files.filePath(QStringLiteral("saved"))));
         QVERIFY(QDir().mkpath(m_device.path() + "/config"));
@@ -122,8 +120,6 @@ private Q_SLOTS:
             QVERIFY(dirs.open(QIODevice::WriteOnly));
             dirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(m_files.filePath(QStringLiteral("saved"))) + "\"\n");
         }
-        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
-        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
         app::AppServices::Options options;
         options.checkForUpdates = false;
         m_services = std::make_unique<app::AppServices>(options);

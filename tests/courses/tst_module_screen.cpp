@@ -3,6 +3,7 @@
 // keyboard reaching the rows. Each case keeps its screenshot (test-artifacts/screenshots).
 #include "AppServices.h"
 #include "LocalService.h"
+#include "ProgramSignIn.h"
 #include "Screenshot.h"
 #include "ServiceClient.h"
 #include "korvana/qmlplugins.h"
@@ -88,11 +89,7 @@ private Q_SLOTS:
         m_subjective = rpc(c, "get_subjective_question_counts", { { "p_course_id", 1 } });
         m_notes = rpc(c, "get_past_question_notes", { { "p_course_id", 1 } });
         QVERIFY(m_course.toMap().contains("children"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.filePath(QStringLiteral("config"))));
-        qputenv("KORVANA_SECRET_STORE", "file");
-        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
-        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
+        useProgramDevice(m_device.path(), m_service);
         korvana::app::AppServices::Options options;
         options.checkForUpdates = false;
         m_services = std::make_unique<korvana::app::AppServices>(options);

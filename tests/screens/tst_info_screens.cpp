@@ -164,12 +164,7 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.path() + "/data"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.path() + "/config"));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_device.path() + "/cache"));
-        qputenv("KORVANA_SECRET_STORE", "file");
-        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
-        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
+        useProgramDevice(m_device.path(), m_service);
         qputenv("KORVANA_WEBSITE_URL", "https://site.korvana.invalid");
         for (const char *scheme : { "https", "http", "whatsapp" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");

@@ -6,14 +6,28 @@
 
 #include "AuthProvider.h"
 #include "ChooserWalk.h"
+#include "LocalService.h"
 #include "SupabaseClient.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 namespace korvana::test {
+
+// The program's device for a window test: its data, settings and caches under `dir`, secrets in a file there,
+// and the backend at the local service. Set before the program's objects are made.
+inline void useProgramDevice(const QString &dir, const LocalService &service)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir + QStringLiteral("/cache")));
+    qputenv("KORVANA_SECRET_STORE", "file");
+    qputenv("KORVANA_BACKEND_URL", service.baseUrl().toUtf8());
+    qputenv("KORVANA_BACKEND_ANON_KEY", service.anonKey().toUtf8());
+}
 
 inline bool signInWithChooser(const QString &email, QString *error)
 {

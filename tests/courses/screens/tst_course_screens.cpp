@@ -6,10 +6,10 @@
 // service does not know shows the error state. Screenshots are kept under test-artifacts/courses.
 #include "AppServices.h"
 #include "AuthProvider.h"
-#include "ChooserWalk.h"
 #include "CourseServices.h"
 #include "FrameRoot.h"
 #include "LocalService.h"
+#include "ProgramSignIn.h"
 #include "SupabaseClient.h"
 #include "korvana/qmlplugins.h"
 
@@ -24,24 +24,6 @@ using namespace korvana;
 using namespace korvana::test;
 
 namespace {
-
-bool signInWithChooser(const QString &email, QString *error)
-{
-    const QUrl authorize = supabase().auth().getAuthorizationUrl(
-        QStringLiteral("google"), QUrl(QStringLiteral("http://127.0.0.1:1/auth/callback")));
-    const ChooserWalk walk = walkAccountChooser(authorize, email);
-    if (!walk.ok()) {
-        *error = walk.error;
-        return false;
-    }
-    const auto r = QCoro::waitFor(supabase().auth().exchangeCodeForSession(walk.code()));
-    if (r.error) {
-        *error = r.error->message;
-        return false;
-    }
-    return QTest::qWaitFor(
-        [&] { return AuthProvider::current() && AuthProvider::current()->userId() == r.session.user.id; }, 10000);
-}
 
 // By object name through visual children and object children (popups, Loader items).
 QObject *find(QObject *root, const QString &name)
@@ -112,11 +94,7 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_device.path() + "/data"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_device.path() + "/config"));
-        qputenv("KORVANA_SECRET_STORE", "file");
-        qputenv("KORVANA_BACKEND_URL", m_service.baseUrl().toUtf8());
-        qputenv("KORVANA_BACKEND_ANON_KEY", m_service.anonKey().toUtf8());
+        useProgramDevice(m_device.path(), m_service);
         app::AppServices::Options options;
         options.checkForUpdates = false;
         m_services = std::make_unique<app::AppServices>(options);
