@@ -459,6 +459,32 @@ QString ThumbnailCache::fileFor(const QUrl &remote) const
     return m_folder + QLatin1Char('/') + QString::fromLatin1(digest.toHex()) + QStringLiteral(".img");
 }
 
+void ThumbnailCache::setLimits(qint64 fileBytes, qint64 folderBytes)
+{
+    m_fileBytes = fileBytes;
+    m_folderBytes = folderBytes;
+}
+
+namespace {
+// Drops the oldest-written pictures until the folder fits; the one just written stays.
+void trimFolder(const QString &folder, qint64 limit, const QString &keep)
+{
+    QFileInfoList files
+        = QDir(folder).entryInfoList({ QStringLiteral("*.img") }, QDir::Files, QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &f : std::as_const(files))
+        total += f.size();
+    for (const QFileInfo &f : std::as_const(files)) {
+        if (total <= limit)
+            break;
+        if (f.absoluteFilePath() == QFileInfo(keep).absoluteFilePath())
+            continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            total -= f.size();
+    }
+}
+} // namespace
+
 QUrl ThumbnailCache::source(const QUrl &remote)
 {
     if (!remote.isValid() || remote.isEmpty())
@@ -483,10 +509,18 @@ void ThumbnailCache::fetch(const QUrl &remote)
     request.setTransferTimeout(20'000);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_nam->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, remote, key] {
+    const qint64 fileLimit = m_fileBytes;
+    // An oversized picture is stopped as soon as it shows, not after it has filled memory.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, fileLimit](qint64 received, qint64 total) {
+        if (received > fileLimit || total > fileLimit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, remote, key, fileLimit] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        // A small answer can arrive whole before the progress check acts on it.
+        const bool tooLarge = reply->bytesAvailable() > fileLimit;
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || tooLarge) {
             m_pending.remove(key);
             m_failed.insert(key);
             qCInfo(log::lcUi).noquote() << "thumbnail not loaded:" << status << reply->errorString();
@@ -495,12 +529,15 @@ void ThumbnailCache::fetch(const QUrl &remote)
         const QByteArray bytes = reply->readAll();
         const QString file = fileFor(remote);
         const QString folder = m_folder;
+        const qint64 folderLimit = m_folderBytes;
         QPointer<ThumbnailCache> self(this);
         // The disk write happens off the interface thread; the address is answered once it is there.
-        QThreadPool::globalInstance()->start([self, bytes, file, folder, remote, key] {
+        QThreadPool::globalInstance()->start([self, bytes, file, folder, folderLimit, remote, key] {
             QDir().mkpath(folder);
             QSaveFile out(file);
             const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+            if (ok)
+                trimFolder(folder, folderLimit, file);
             QMetaObject::invokeMethod(
                 qApp,
                 [self, ok, remote, key] {

@@ -211,7 +211,9 @@ public:
 
 // Thumbnails kept on disk: the first ask starts the download and answers an empty address; once the
 // file is written (off the interface thread) `revision` rises and the ask answers the file's address.
-// Images drawn from it load asynchronously.
+// Images drawn from it load asynchronously. The folder is bounded: a picture larger than the file
+// limit is refused while it downloads, and after each write the oldest-written files go until the
+// folder fits its limit.
 class ThumbnailCache : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -227,6 +229,9 @@ public:
     // The cached file of `remote`, or an empty address while it loads (or when it cannot be had).
     Q_INVOKABLE QUrl source(const QUrl &remote);
     QString fileFor(const QUrl &remote) const;
+    void setLimits(qint64 fileBytes, qint64 folderBytes);
+    static constexpr qint64 defaultFileBytes = 2 * 1024 * 1024;
+    static constexpr qint64 defaultFolderBytes = 64 * 1024 * 1024;
 
 signals:
     void revisionChanged();
@@ -240,6 +245,8 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     int m_revision = 0;
+    qint64 m_fileBytes = defaultFileBytes;
+    qint64 m_folderBytes = defaultFolderBytes;
 };
 
 } // namespace korvana::info

@@ -12,7 +12,8 @@
 
 using namespace korvana::info;
 
-// A picture server: /ok.png answers bytes, anything else 404; it counts the requests per path.
+// A picture server: /ok… answers a small picture, /big… a 64 KB one, anything else 404; it counts the
+// requests per path.
 class PictureServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -25,8 +26,9 @@ public:
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QString path = QString::fromLatin1(socket->readAll().split(' ').value(1));
                     ++hits[path];
-                    const bool ok = path == QLatin1String("/ok.png");
-                    const QByteArray body = ok ? picture : QByteArray("missing");
+                    const bool big = path.startsWith(QLatin1String("/big"));
+                    const bool ok = big || path.startsWith(QLatin1String("/ok"));
+                    const QByteArray body = big ? QByteArray(64 * 1024, 'b') : ok ? picture : QByteArray("missing");
                     socket->write((ok ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n" : "HTTP/1.1 404 Not Found\r\n")
                         + QByteArray("Content-Length: ") + QByteArray::number(body.size())
                         + "\r\nConnection: close\r\n\r\n" + body);
@@ -115,6 +117,42 @@ private slots:
         // Local and resource addresses are answered as they are.
         QCOMPARE(again.source(QUrl(QStringLiteral("qrc:/a.png"))), QUrl(QStringLiteral("qrc:/a.png")));
         QVERIFY(again.source(QUrl()).isEmpty());
+    }
+
+    void thumbnailFolderIsBounded()
+    {
+        PictureServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("thumbs"));
+        ThumbnailCache cache(folder);
+        // Room for two of the 208-byte pictures; nothing over 4 KB is taken.
+        cache.setLimits(4096, 500);
+        QSignalSpy stored(&cache, &ThumbnailCache::stored);
+        const QList<QUrl> pictures { server.url("/ok1.png"), server.url("/ok2.png"), server.url("/ok3.png") };
+        for (const QUrl &p : pictures) {
+            QVERIFY(cache.source(p).isEmpty());
+            QVERIFY(stored.wait(10000));
+            QTest::qWait(20); // distinct write times
+        }
+        QTRY_VERIFY(!QFileInfo::exists(cache.fileFor(pictures[0])));
+        QVERIFY(QFileInfo::exists(cache.fileFor(pictures[1])));
+        QVERIFY(QFileInfo::exists(cache.fileFor(pictures[2])));
+        qint64 total = 0;
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+            total += f.size();
+        QVERIFY2(total <= 500, qPrintable(QString::number(total)));
+
+        // An oversized picture is refused, not written, and not asked for again.
+        const QUrl big = server.url("/big.png");
+        QVERIFY(cache.source(big).isEmpty());
+        QTRY_COMPARE(server.hits.value("/big.png"), 1);
+        QTest::qWait(500);
+        QVERIFY(cache.source(big).isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(server.hits.value("/big.png"), 1);
+        QVERIFY(!QFileInfo::exists(cache.fileFor(big)));
+        QCOMPARE(stored.count(), 3);
     }
 };
 
