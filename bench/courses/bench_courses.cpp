@@ -4,7 +4,12 @@
 //   bench_courses --benchmark_counters_tabular=true
 #include "Hierarchy.h"
 #include "NoteNavigation.h"
+#include "QueryClient.h"
 #include "Subjective.h"
+#include "SubjectiveListLogic.h"
+#include "SubjectiveViewerLogic.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,8 +67,14 @@ QJsonArray subjectiveQuestions(int n)
         if (i % 7 == 0)
             links << i + 1 << i + 2;
         out << QJsonObject { { "id", i }, { "macro_tags", QJsonArray { tags[i % 5], tags[(i * 3) % 5] } },
-            { "linked_question_ids", links }, { "lesson_sorting", QJsonObject { { "L", (i * 37) % n } } },
-            { "source_type", "NORMAL" } };
+            { "linked_question_ids", links }, { "lesson_sorting", QJsonObject { { "7", (i * 37) % n } } },
+            { "source_type", i % 3 == 0 ? "PAST_EXAM" : "NORMAL" }, { "source_name", "PSC 2080" },
+            { "is_free", i % 4 != 0 }, { "has_answer", i % 2 == 0 }, { "marks", 10 }, { "marks_breakdown", "5+5" },
+            { "has_math", i % 10 == 0 },
+            { "question_text",
+                QJsonObject {
+                    { "en", QStringLiteral("Discuss the **role** of institution %1 in federal Nepal.").arg(i) },
+                    { "np", QStringLiteral("संस्था %1 को भूमिका चर्चा गर्नुहोस्।").arg(i) } } } };
     }
     return out;
 }
@@ -141,7 +152,7 @@ BENCHMARK(BM_RowBuilding5000)->Unit(benchmark::kMillisecond);
 static void BM_Grouping500(benchmark::State &state)
 {
     const QJsonArray qs = subjectiveQuestions(500);
-    report(state, timeIt(state, [&] { benchmark::DoNotOptimize(buildGroupedNodes(qs, QStringLiteral("L"))); }));
+    report(state, timeIt(state, [&] { benchmark::DoNotOptimize(buildGroupedNodes(qs, QStringLiteral("7"))); }));
 }
 BENCHMARK(BM_Grouping500)->Unit(benchmark::kMillisecond);
 
@@ -153,4 +164,69 @@ static void BM_Convert20k(benchmark::State &state)
 }
 BENCHMARK(BM_Convert20k)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The viewer's whole page for a 20 KB answer: question card, answer label and the converted answer.
+static void BM_AnswerPage20k(benchmark::State &state)
+{
+    const QJsonObject detail { { "id", 1 }, { "question_text", QJsonObject { { "en", "Discuss federalism." } } },
+        { "marks", 10 }, { "marks_breakdown", "5+5" }, { "source_name", "PSC 2080" },
+        { "answer_content", QJsonObject { { "en", answer20k() } } } };
+    report(state, timeIt(state, [&] { benchmark::DoNotOptimize(subjectiveAnswerHtml(detail, 3, "en")); }));
+}
+BENCHMARK(BM_AnswerPage20k)->Unit(benchmark::kMillisecond);
+
+// What the list screen draws from 500 cached questions with their reading progress: chips, sections,
+// groups and every card with its tags.
+static void BM_ListScreen500(benchmark::State &state)
+{
+    const QJsonArray qs = subjectiveQuestions(500);
+    QJsonArray ids;
+    QJsonObject progress;
+    for (int i = 1; i <= 500; ++i) {
+        ids << i;
+        if (i % 3 == 0)
+            progress.insert(
+                QString::number(i), QJsonObject { { "is_read", true }, { "total_reading_time_seconds", i } });
+    }
+    korvana::queryClient().setQueryData(QJsonArray { "subjective-questions", "1", "7" }, qs);
+    korvana::queryClient().setQueryData(QJsonArray { "subjective-reading-progress", ids }, progress);
+    SubjectiveListLogic list;
+    list.setLanguage("en");
+    list.setCourseId("1");
+    list.setLessonId("7");
+    report(state, timeIt(state, [&] {
+        benchmark::DoNotOptimize(list.chips());
+        benchmark::DoNotOptimize(list.rows());
+        benchmark::DoNotOptimize(list.readingTime());
+    }));
+}
+BENCHMARK(BM_ListScreen500)->Unit(benchmark::kMillisecond);
+
+// The viewer's question list over the same 500 questions: grouped, flattened, every entry's text
+// converted and stripped, with title and neighbours.
+static void BM_ViewerList500(benchmark::State &state)
+{
+    korvana::queryClient().setQueryData(QJsonArray { "subjective-questions", "1", "7" }, subjectiveQuestions(500));
+    SubjectiveViewerLogic viewer;
+    viewer.setRecorder([](const QString &, const QString &, const QString &, qint64) {});
+    viewer.setAppLanguage("en");
+    viewer.setCourseId("1");
+    viewer.setLessonId("7");
+    viewer.setQuestionId("250");
+    report(state, timeIt(state, [&] {
+        viewer.setActiveFilter("NORMAL");
+        viewer.setActiveFilter("ALL");
+        benchmark::DoNotOptimize(viewer.entries());
+        benchmark::DoNotOptimize(viewer.title());
+    }));
+}
+BENCHMARK(BM_ViewerList500)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // The screens' logic holds cached queries, which want an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -53,28 +53,6 @@ QString bestTag(const QStringList &tags, const QHash<QString, int> &counts)
     return best;
 }
 
-QString sectionOf(const QJsonObject &parent, const QList<QJsonObject> &children, const QHash<QString, int> &counts)
-{
-    const QStringList own = tagsOf(parent);
-    if (own.size() == 1)
-        return own.first();
-    if (own.size() > 1)
-        return bestTag(own, counts);
-    // The tag occurring most often among the children, the first seen among equals.
-    QStringList seen;
-    QHash<QString, int> childCounts;
-    for (const QJsonObject &c : children) {
-        for (const QString &t : tagsOf(c)) {
-            if (!childCounts.contains(t))
-                seen << t;
-            ++childCounts[t];
-        }
-    }
-    if (seen.isEmpty())
-        return QStringLiteral("General");
-    return bestTag(seen, childCounts);
-}
-
 QString htmlEscape(const QString &s)
 {
     return s.toHtmlEscaped();
@@ -238,108 +216,137 @@ QString getSourceLabel(const QString &sourceType)
 
 QList<SubjectiveRow> buildGroupedNodes(const QJsonArray &questions, const QString &lessonId)
 {
+    // Everything the steps compare is read once per question; the steps then work on indexes.
+    const int n = int(questions.size());
     QList<QJsonObject> list;
+    QStringList ids;
+    QList<double> pos;
+    QList<QStringList> tags;
+    list.reserve(n);
+    ids.reserve(n);
+    pos.reserve(n);
+    tags.reserve(n);
     QHash<QString, int> indexOf;
+    indexOf.reserve(n);
     for (const QJsonValue &v : questions) {
-        indexOf.insert(qid(v.toObject()), int(list.size()));
-        list << v.toObject();
+        const QJsonObject q = v.toObject();
+        indexOf.insert(qid(q), int(list.size()));
+        ids << qid(q);
+        pos << position(q, lessonId);
+        tags << tagsOf(q);
+        list << q;
     }
+    const auto at = [&](int i) { return indexOf.value(ids.at(i)); }; // one index per id
+    const auto byPos = [&](int a, int b) { return pos.at(a) < pos.at(b); };
 
     // 1. Linked groups.
-    QSet<QString> parents;
-    QSet<QString> taken;
-    QList<SubjectiveGroup> groups;
-    QList<QJsonObject> standalone;
-    QList<int> order; // per question index: group number (>= 0) or -1 - standalone number
-    for (const QJsonObject &q : list) {
-        const QString id = qid(q);
-        if (taken.contains(id))
+    QList<bool> parent(n, false);
+    QList<bool> taken(n, false);
+    QList<std::pair<int, QList<int>>> groups; // parent, children
+    for (int i = 0; i < n; ++i) {
+        const int self = at(i);
+        if (taken.at(self))
             continue;
-        QList<QJsonObject> kids;
-        for (const QJsonValue &l : q.value(QLatin1String("linked_question_ids")).toArray()) {
-            const QString other = idText(l);
-            if (other == id || !indexOf.contains(other) || parents.contains(other) || taken.contains(other))
+        QList<int> kids;
+        for (const QJsonValue &l : list.at(i).value(QLatin1String("linked_question_ids")).toArray()) {
+            const auto it = indexOf.constFind(idText(l));
+            if (it == indexOf.cend())
                 continue;
-            taken.insert(other);
-            kids << list.at(indexOf.value(other));
+            const int other = *it;
+            if (other == self || parent.at(other) || taken.at(other))
+                continue;
+            taken[other] = true;
+            kids << other;
         }
         if (!kids.isEmpty()) {
-            parents.insert(id);
-            groups << SubjectiveGroup { q, kids };
+            parent[self] = true;
+            std::stable_sort(kids.begin(), kids.end(), byPos);
+            groups.append({ i, kids });
         }
-    }
-    for (const QJsonObject &q : list) {
-        if (!parents.contains(qid(q)) && !taken.contains(qid(q)))
-            standalone << q;
     }
 
     // 2. Theme sections; tags counted over parents and standalone questions.
     QHash<QString, int> counts;
-    for (const SubjectiveGroup &g : groups)
-        for (const QString &t : tagsOf(g.parent))
-            ++counts[t];
-    for (const QJsonObject &q : standalone)
-        for (const QString &t : tagsOf(q))
-            ++counts[t];
+    for (int i = 0; i < n; ++i) {
+        if (!taken.at(at(i)))
+            for (const QString &t : tags.at(i))
+                ++counts[t];
+    }
+    const auto sectionFor = [&](int p, const QList<int> &kids) {
+        const QStringList &own = tags.at(p);
+        if (own.size() == 1)
+            return own.first();
+        if (own.size() > 1)
+            return bestTag(own, counts);
+        // The tag occurring most often among the children, the first seen among equals.
+        QStringList seen;
+        QHash<QString, int> childCounts;
+        for (int c : kids) {
+            for (const QString &t : tags.at(c)) {
+                if (!childCounts.contains(t))
+                    seen << t;
+                ++childCounts[t];
+            }
+        }
+        return seen.isEmpty() ? QStringLiteral("General") : bestTag(seen, childCounts);
+    };
 
     struct Section {
         QString name;
-        QList<SubjectiveGroup> groups;
-        QList<QJsonObject> standalone;
+        QList<int> groups; // into `groups`
+        QList<int> standalone; // question indexes
     };
     QList<Section> sections;
-    auto sectionNamed = [&sections](const QString &name) -> Section & {
-        for (Section &s : sections) {
-            if (s.name == name)
-                return s;
+    QHash<QString, int> sectionIndex;
+    const auto sectionNamed = [&](const QString &name) -> Section & {
+        auto it = sectionIndex.constFind(name);
+        if (it == sectionIndex.cend()) {
+            it = sectionIndex.insert(name, int(sections.size()));
+            sections.append(Section { name, {}, {} });
         }
-        sections.append(Section { name, {}, {} });
-        return sections.last();
+        return sections[*it];
     };
     // Sections are first seen in server order of the questions that land in them.
-    for (const QJsonObject &q : list) {
-        const QString id = qid(q);
-        if (parents.contains(id)) {
-            for (SubjectiveGroup g : groups) {
-                if (qid(g.parent) != id)
-                    continue;
-                std::stable_sort(g.children.begin(), g.children.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-                    return position(a, lessonId) < position(b, lessonId);
-                });
-                sectionNamed(sectionOf(g.parent, g.children, counts)).groups << g;
-            }
-        } else if (!taken.contains(id)) {
-            sectionNamed(sectionOf(q, {}, counts)).standalone << q;
-        }
+    QHash<int, int> groupOf; // parent question index -> group
+    for (int g = 0; g < groups.size(); ++g)
+        groupOf.insert(groups.at(g).first, g);
+    for (int i = 0; i < n; ++i) {
+        if (const auto g = groupOf.constFind(i); g != groupOf.cend())
+            sectionNamed(sectionFor(i, groups.at(*g).second)).groups << *g;
+        else if (!taken.at(at(i)) && !parent.at(at(i)))
+            sectionNamed(sectionFor(i, {})).standalone << i;
     }
 
     // 3. Order within and across sections.
-    auto byPos
-        = [&](const QJsonObject &a, const QJsonObject &b) { return position(a, lessonId) < position(b, lessonId); };
-    for (Section &s : sections) {
-        std::stable_sort(s.groups.begin(), s.groups.end(),
-            [&](const SubjectiveGroup &a, const SubjectiveGroup &b) { return byPos(a.parent, b.parent); });
-        std::stable_sort(s.standalone.begin(), s.standalone.end(), byPos);
+    for (Section &sec : sections) {
+        std::stable_sort(sec.groups.begin(), sec.groups.end(),
+            [&](int a, int b) { return byPos(groups.at(a).first, groups.at(b).first); });
+        std::stable_sort(sec.standalone.begin(), sec.standalone.end(), byPos);
     }
-    auto sectionKey = [&](const Section &s) {
+    const auto sectionKey = [&](const Section &sec) {
         double k = 1e300;
-        if (!s.groups.isEmpty())
-            k = std::min(k, position(s.groups.first().parent, lessonId));
-        if (!s.standalone.isEmpty())
-            k = std::min(k, position(s.standalone.first(), lessonId));
+        if (!sec.groups.isEmpty())
+            k = std::min(k, pos.at(groups.at(sec.groups.first()).first));
+        if (!sec.standalone.isEmpty())
+            k = std::min(k, pos.at(sec.standalone.first()));
         return k;
     };
     std::stable_sort(sections.begin(), sections.end(),
         [&](const Section &a, const Section &b) { return sectionKey(a) < sectionKey(b); });
 
     QList<SubjectiveRow> rows;
+    rows.reserve(n + sections.size());
     int number = 0;
-    for (const Section &s : sections) {
-        rows << SubjectiveRow { SubjectiveRow::Section, s.name, {}, 0 };
-        for (const SubjectiveGroup &g : s.groups)
-            rows << SubjectiveRow { SubjectiveRow::Group, s.name, g, ++number };
-        for (const QJsonObject &q : s.standalone)
-            rows << SubjectiveRow { SubjectiveRow::Standalone, s.name, SubjectiveGroup { q, {} }, ++number };
+    for (const Section &sec : sections) {
+        rows << SubjectiveRow { SubjectiveRow::Section, sec.name, {}, 0 };
+        for (int g : sec.groups) {
+            SubjectiveGroup group { list.at(groups.at(g).first), {} };
+            for (int c : groups.at(g).second)
+                group.children << list.at(c);
+            rows << SubjectiveRow { SubjectiveRow::Group, sec.name, group, ++number };
+        }
+        for (int q : sec.standalone)
+            rows << SubjectiveRow { SubjectiveRow::Standalone, sec.name, SubjectiveGroup { list.at(q), {} }, ++number };
     }
     return rows;
 }
@@ -538,17 +545,27 @@ QString subjectiveAnswerHtml(const QJsonObject &detail, int position, const QStr
         meta += QStringLiteral(" <span class=\"marks-chip\">")
             + htmlEscape(marksChip(marks, detail.value(QLatin1String("marks_breakdown")).toString()))
             + QStringLiteral("</span>");
-    QString html = QStringLiteral("<div class=\"question-card\"><div class=\"question-label\">Question %1</div>"
+    // The page's own labels follow the view language.
+    const bool np = language == QLatin1String("np");
+    if (np)
+        meta.replace(QStringLiteral(" Marks</span>"), QStringLiteral(" अङ्क</span>"));
+    QString html = QStringLiteral("<div class=\"question-card\"><div class=\"question-label\">%4 %1</div>"
                                   "<div class=\"question-body\">%2</div><div class=\"question-meta\">%3</div></div>"
-                                  "<div class=\"answer-label\">Answer</div>")
+                                  "<div class=\"answer-label\">%5</div>")
                        .arg(position)
-                       .arg(question, meta);
+                       .arg(question, meta, np ? QStringLiteral("प्रश्न") : QStringLiteral("Question"),
+                           np ? QStringLiteral("उत्तर") : QStringLiteral("Answer"));
     const QString answerHtml = frame::selectTranslation(detail.value(QLatin1String("answer_content_html")), language);
     const QString answer = frame::selectTranslation(detail.value(QLatin1String("answer_content")), language);
     if (!answerHtml.trimmed().isEmpty())
         return html + convertSubjectiveText(answerHtml, true);
     if (!answer.trimmed().isEmpty())
         return html + convertSubjectiveText(answer);
+    if (np)
+        return html
+            + QStringLiteral("<div class=\"no-answer\"><div>📄</div><div>उत्तर अझै उपलब्ध छैन</div><div>हाम्रो "
+                             "शैक्षिक टोली यस प्रश्नको विस्तृत, उच्च अङ्क ल्याउने नमुना उत्तर तयार गर्दैछ। यो "
+                             "छिट्टै यहाँ उपलब्ध हुनेछ।</div></div>");
     return html
         + QStringLiteral(
             "<div class=\"no-answer\"><div>📄</div><div>No Answer Provided Yet</div><div>Our academic team is "
