@@ -75,45 +75,96 @@ static void BM_PageRowsBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_PageRowsBaseline)->Unit(benchmark::kMicrosecond);
 
+namespace {
+
+// The page's typed tiers per course, in tier order.
+QHash<QString, QList<PricingTier>> byCourse(const QList<PricingTier> &tiers)
+{
+    QHash<QString, QList<PricingTier>> out;
+    for (const PricingTier &t : tiers)
+        out[t.courseKey].append(t);
+    return out;
+}
+
+} // namespace
+
+// The whole page from the rows as read: tiers and rows read once, the flags, the contexts and every
+// tier's price texts and badge.
 static void BM_PromotionFlagsAndPriceTexts(benchmark::State &state)
 {
     const Page p = page();
     for (auto _ : state) {
-        const QJsonObject flags = promotionFlags(p.courseIds, p.tiers, p.rows, kNow);
-        benchmark::DoNotOptimize(flags);
-        const QHash<QString, QJsonValue> contexts = promotionContextsByCourse(p.tiers, p.rows, kNow);
-        for (auto it = p.tiersByCourse.constBegin(); it != p.tiersByCourse.constEnd(); ++it)
-            benchmark::DoNotOptimize(checkoutPlanEntries(*it, contexts.value(it.key())));
+        const QList<PricingTier> tiers = PricingTier::listFromJson(p.tiers);
+        const QList<PromotionRow> live = PromotionRow::liveFromJson(p.rows, kNow);
+        benchmark::DoNotOptimize(promotionFlags(p.courseIds, tiers, live));
+        const QHash<QString, PromotionContext> contexts = promotionContextsByCourse(tiers, live);
+        const QHash<QString, QList<PricingTier>> courses = byCourse(tiers);
+        for (auto it = courses.constBegin(); it != courses.constEnd(); ++it) {
+            const auto context = contexts.constFind(it.key());
+            benchmark::DoNotOptimize(checkoutPlans(*it, context == contexts.constEnd() ? nullptr : &*context));
+        }
     }
     state.counters["courses"] = 50;
 }
 BENCHMARK(BM_PromotionFlagsAndPriceTexts)->Unit(benchmark::kMicrosecond);
 
 // Its parts, to see where the time goes.
+static void BM_PartRead(benchmark::State &state)
+{
+    const Page p = page();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PricingTier::listFromJson(p.tiers));
+        benchmark::DoNotOptimize(PromotionRow::liveFromJson(p.rows, kNow));
+    }
+}
+BENCHMARK(BM_PartRead)->Unit(benchmark::kMicrosecond);
+
 static void BM_PartFlags(benchmark::State &state)
 {
     const Page p = page();
+    const QList<PricingTier> tiers = PricingTier::listFromJson(p.tiers);
+    const QList<PromotionRow> live = PromotionRow::liveFromJson(p.rows, kNow);
     for (auto _ : state)
-        benchmark::DoNotOptimize(promotionFlags(p.courseIds, p.tiers, p.rows, kNow));
+        benchmark::DoNotOptimize(promotionFlags(p.courseIds, tiers, live));
 }
 BENCHMARK(BM_PartFlags)->Unit(benchmark::kMicrosecond);
 
 static void BM_PartContexts(benchmark::State &state)
 {
     const Page p = page();
+    const QList<PricingTier> tiers = PricingTier::listFromJson(p.tiers);
+    const QList<PromotionRow> live = PromotionRow::liveFromJson(p.rows, kNow);
     for (auto _ : state)
-        benchmark::DoNotOptimize(promotionContextsByCourse(p.tiers, p.rows, kNow));
+        benchmark::DoNotOptimize(promotionContextsByCourse(tiers, live));
 }
 BENCHMARK(BM_PartContexts)->Unit(benchmark::kMicrosecond);
 
 static void BM_PartPriceTexts(benchmark::State &state)
 {
     const Page p = page();
-    const QHash<QString, QJsonValue> contexts = promotionContextsByCourse(p.tiers, p.rows, kNow);
-    for (auto _ : state)
-        for (auto it = p.tiersByCourse.constBegin(); it != p.tiersByCourse.constEnd(); ++it)
-            benchmark::DoNotOptimize(checkoutPlanEntries(*it, contexts.value(it.key())));
+    const QList<PricingTier> tiers = PricingTier::listFromJson(p.tiers);
+    const QHash<QString, PromotionContext> contexts
+        = promotionContextsByCourse(tiers, PromotionRow::liveFromJson(p.rows, kNow));
+    const QHash<QString, QList<PricingTier>> courses = byCourse(tiers);
+    for (auto _ : state) {
+        for (auto it = courses.constBegin(); it != courses.constEnd(); ++it) {
+            const auto context = contexts.constFind(it.key());
+            benchmark::DoNotOptimize(checkoutPlans(*it, context == contexts.constEnd() ? nullptr : &*context));
+        }
+    }
 }
 BENCHMARK(BM_PartPriceTexts)->Unit(benchmark::kMicrosecond);
+
+// The form one course's checkout still takes: its context cached as JSON and the plan list handed to
+// the screen as JSON.
+static void BM_OneCourseCheckoutFromJson(benchmark::State &state)
+{
+    const Page p = page();
+    const QJsonArray tiers = p.tiersByCourse.value(QStringLiteral("7"));
+    const QJsonValue context = promotionContextFrom(tiers, p.rowsByCourse.value(QStringLiteral("7")), kNow);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checkoutPlanEntries(tiers, context));
+}
+BENCHMARK(BM_OneCourseCheckoutFromJson)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -350,12 +350,18 @@ QueryOptions promotionFlagsQuery(const QJsonArray &courseIds)
 }
 
 QJsonObject promotionFlags(
-    const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+    const QJsonArray &courseIds, const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows)
 {
     QJsonObject flags = allFalse(courseIds);
-    for (const QString &course : coursesWithLiveOffers(tiers, discountRows, now))
+    for (const QString &course : coursesWithLiveOffers(tiers, liveRows))
         flags.insert(course, true);
     return flags;
+}
+
+QJsonObject promotionFlags(
+    const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+{
+    return promotionFlags(courseIds, PricingTier::listFromJson(tiers), PromotionRow::liveFromJson(discountRows, now));
 }
 
 QCoro::Task<QJsonObject> fetchCoursePromotionFlagsForCourseIds(QJsonArray courseIds)

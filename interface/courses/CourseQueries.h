@@ -59,6 +59,9 @@ PostgrestBuilder promotionDiscountsCall(const QJsonArray &tierIds);
 // Course id → whether one of its active tiers gets a best live discount with a saving above zero.
 QJsonObject promotionFlags(
     const QJsonArray &courseIds, const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
+// The same from tiers and live rows already read (a page read once for its flags and its prices).
+QJsonObject promotionFlags(
+    const QJsonArray &courseIds, const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows);
 QCoro::Task<QJsonObject> fetchCoursePromotionFlagsForCourseIds(QJsonArray courseIds);
 
 // `refreshEnrollmentAccessQueries`: empties the status cache, then invalidates the access families.

@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <cmath>
 
 namespace korvana::courses {
@@ -75,36 +77,41 @@ std::optional<qint64> decimalUnits(const QJsonValue &value, int scale)
     return std::nullopt;
 }
 
-// "1234567" grouped: first group of `first` digits from the right, then groups of `rest`.
-QString groupDigits(const QString &digits, int first, int rest)
+// `prefix` and the amount: the whole rupees grouped from the right, the first group of `first` digits and
+// then groups of `rest`; decimals only when present. Written backwards into a buffer (texts for every
+// tier of a page are made at once).
+QString grouped(Money amount, int first, int rest, QLatin1String prefix = {})
 {
-    QString out;
-    int n = int(digits.size());
-    int group = first;
+    const qint64 p = amount.paisa();
+    quint64 whole = p < 0 ? quint64(-(p / 100)) : quint64(p / 100);
+    const int cents = int(p < 0 ? -(p % 100) : p % 100);
+    char16_t buf[64];
+    int pos = 64;
+    if (cents % 10 != 0)
+        buf[--pos] = char16_t(u'0' + cents % 10);
+    if (cents != 0) {
+        buf[--pos] = char16_t(u'0' + cents / 10);
+        buf[--pos] = u'.';
+    }
     int count = 0;
-    for (int i = n - 1; i >= 0; --i) {
+    int group = first;
+    do {
         if (count == group) {
-            out.prepend(QLatin1Char(','));
+            buf[--pos] = u',';
             count = 0;
             group = rest;
         }
-        out.prepend(digits.at(i));
+        buf[--pos] = char16_t(u'0' + whole % 10);
+        whole /= 10;
         ++count;
-    }
+    } while (whole != 0);
+    if (p < 0)
+        buf[--pos] = u'-';
+    QString out;
+    out.reserve(prefix.size() + 64 - pos);
+    out.append(prefix);
+    out.append(reinterpret_cast<const QChar *>(buf + pos), 64 - pos);
     return out;
-}
-
-QString grouped(Money amount, int first, int rest)
-{
-    const qint64 p = amount.paisa();
-    const qint64 abs = p < 0 ? -p : p;
-    QString text = groupDigits(QString::number(abs / 100), first, rest);
-    const qint64 cents = abs % 100;
-    if (cents % 10 != 0)
-        text += QLatin1Char('.') + QString::number(cents).rightJustified(2, QLatin1Char('0'));
-    else if (cents != 0)
-        text += QLatin1Char('.') + QString::number(cents / 10);
-    return p < 0 ? QLatin1Char('-') + text : text;
 }
 
 int digits(const QChar *p, int n)
@@ -218,7 +225,7 @@ QString groupLakhs(Money amount)
 
 QString formatPrice(Money amount)
 {
-    return QStringLiteral("Rs. ") + groupThousands(amount);
+    return grouped(amount, 3, 3, QLatin1String("Rs. "));
 }
 
 qint64 roundHalfUp(qint64 numerator, qint64 denominator)
@@ -265,161 +272,118 @@ double applyPromotionDiscount(double price, const QJsonObject &row)
 
 namespace {
 
-// A promotion's liveness fields, read once.
-struct PromotionView {
-    bool exists = false;
-    bool active = false;
-    std::optional<qint64> startMs;
-    std::optional<qint64> endMs;
-    std::optional<double> maxUses;
-    double usesCount = 0;
-
-    explicit PromotionView(const QJsonObject &p)
-    {
-        exists = !p.isEmpty();
-        QJsonValue start, end;
-        // One pass over the keys: looking each up by name costs a search per key.
-        for (auto it = p.constBegin(); it != p.constEnd(); ++it) {
-            const QString key = it.key();
-            if (key == QLatin1String("is_active"))
-                active = it.value().toBool(false);
-            else if (key == QLatin1String("start_at"))
-                start = it.value();
-            else if (key == QLatin1String("end_at"))
-                end = it.value();
-            else if (key == QLatin1String("max_uses") && it.value().isDouble())
-                maxUses = it.value().toDouble();
-            else if (key == QLatin1String("uses_count"))
-                usesCount = it.value().toDouble();
-        }
-        if (active) {
-            startMs = timestampMs(start);
-            endMs = timestampMs(end);
-        }
-    }
-    bool liveAt(qint64 at) const
-    {
-        return exists && active && startMs && endMs && *startMs <= at && at <= *endMs
-            && !(maxUses && usesCount >= *maxUses);
-    }
-};
-
-// A discount row read once: what choosing the best row of a tier needs.
-struct RowView {
-    QJsonObject row;
-    QJsonObject promotion;
-    QString tierId;
-    DiscountRule rule;
-    std::optional<qint64> endMs;
-};
-
-// The live rows among `rows` at `at`, in row order.
-QList<RowView> liveRowViews(const QJsonArray &rows, qint64 at)
+// The liveness fields of a promotion record.
+void readLiveness(const QJsonObject &p, PromotionRow &out)
 {
-    QList<RowView> out;
-    out.reserve(rows.size());
-    for (const QJsonValue &v : rows) {
-        RowView r;
-        r.row = v.toObject();
-        r.promotion = embeddedObject(r.row.value(QLatin1String("promotions")));
-        const PromotionView p(r.promotion);
-        if (!p.liveAt(at))
-            continue;
-        r.tierId = idKey(r.row.value(QLatin1String("course_pricing_tier_id")));
-        r.rule = DiscountRule::fromRow(r.row);
-        r.endMs = p.endMs;
-        out.append(std::move(r));
-    }
-    return out;
+    out.promotionActive = p.value(QLatin1String("is_active")).toBool(false);
+    if (!out.promotionActive)
+        return;
+    out.startMs = timestampMs(p.value(QLatin1String("start_at")));
+    out.endMs = timestampMs(p.value(QLatin1String("end_at")));
+    const QJsonValue maxUses = p.value(QLatin1String("max_uses"));
+    if (maxUses.isDouble())
+        out.maxUses = maxUses.toDouble();
+    out.usesCount = p.value(QLatin1String("uses_count")).toDouble();
+}
+
+// The rest of a row once it is known to be wanted.
+void readRule(PromotionRow &r)
+{
+    r.tierKey = idKey(r.row.value(QLatin1String("course_pricing_tier_id")));
+    r.rule = DiscountRule::fromRow(r.row);
 }
 
 // Rows taken as live (already filtered by the caller).
-QList<RowView> rowViews(const QJsonArray &rows)
+QList<PromotionRow> rowsAsLive(const QJsonArray &rows)
 {
-    QList<RowView> out;
+    QList<PromotionRow> out;
     out.reserve(rows.size());
     for (const QJsonValue &v : rows) {
-        RowView r;
+        PromotionRow r;
         r.row = v.toObject();
         r.promotion = embeddedObject(r.row.value(QLatin1String("promotions")));
-        r.tierId = idKey(r.row.value(QLatin1String("course_pricing_tier_id")));
-        r.rule = DiscountRule::fromRow(r.row);
         r.endMs = timestampMs(r.promotion.value(QLatin1String("end_at")));
+        readRule(r);
         out.append(std::move(r));
     }
     return out;
 }
 
-struct TierView {
-    QJsonObject tier;
-    QString id;
-    QString courseId;
-    Money price;
-};
+// Tiers and rows of one computation, by reference: a page is grouped by course without copying its rows.
+using TierRefs = std::vector<const PricingTier *>;
+using RowRefs = std::vector<const PromotionRow *>;
 
-QList<TierView> tierViews(const QJsonArray &tiers, bool activeOnly)
+template<typename T> std::vector<const T *> refsOf(const QList<T> &list)
 {
-    QList<TierView> out;
-    out.reserve(tiers.size());
-    for (const QJsonValue &v : tiers) {
-        TierView t;
-        t.tier = v.toObject();
-        if (activeOnly && !t.tier.value(QLatin1String("is_active")).toBool(false))
-            continue;
-        t.id = idKey(t.tier.value(QLatin1String("id")));
-        if (t.id.isEmpty())
-            continue;
-        t.courseId = idKey(t.tier.value(QLatin1String("course_id")));
-        t.price = tierPrice(t.tier);
-        out.append(std::move(t));
-    }
+    std::vector<const T *> out;
+    out.reserve(size_t(list.size()));
+    for (const T &item : list)
+        out.push_back(&item);
     return out;
 }
 
-// Tier id → index of its best row in `live`: the lowest price, the earlier among equals; only when that
-// row has its promotion and saves more than nothing.
-QHash<QString, qsizetype> bestRows(const QList<TierView> &tiers, const QList<RowView> &live)
+// Position in `rows` of each tier's best row: the lowest price, the earlier among equals; only when that
+// row has its promotion and saves more than nothing. -1 for the others. Keys are compared, not hashed:
+// short id texts compare faster than they hash, and a page has only a few hundred.
+std::vector<qsizetype> bestRowIndexes(const TierRefs &tiers, const RowRefs &rows)
 {
-    QHash<QString, QList<qsizetype>> byTier;
-    for (qsizetype i = 0; i < live.size(); ++i)
-        byTier[live.at(i).tierId].append(i);
-    QHash<QString, qsizetype> out;
-    for (const TierView &t : tiers) {
-        const auto it = byTier.constFind(t.id);
-        if (it == byTier.constEnd())
-            continue;
-        qsizetype best = -1;
-        Money bestPrice;
-        for (qsizetype i : *it) {
-            const Money discounted = applyPromotionDiscount(t.price, live.at(i).rule);
-            if (best < 0 || discounted < bestPrice) {
-                best = i;
-                bestPrice = discounted;
+    std::vector<qsizetype> out(tiers.size(), -1);
+    if (rows.empty())
+        return out;
+    std::vector<Money> bestPrice(tiers.size());
+    auto consider = [&](size_t t, size_t i) {
+        const Money discounted = applyPromotionDiscount(tiers[t]->price, rows[i]->rule);
+        if (out[t] < 0 || discounted < bestPrice[t]) {
+            out[t] = qsizetype(i);
+            bestPrice[t] = discounted;
+        }
+    };
+    if (tiers.size() <= 8) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            for (size_t t = 0; t < tiers.size(); ++t) {
+                if (!tiers[t]->key.isEmpty() && tiers[t]->key == rows[i]->tierKey)
+                    consider(t, i);
             }
         }
-        if (best < 0 || live.at(best).promotion.isEmpty() || (t.price - bestPrice).paisa() <= 0)
-            continue;
-        out.insert(t.id, best);
+    } else {
+        std::vector<size_t> byKey(tiers.size());
+        std::iota(byKey.begin(), byKey.end(), size_t(0));
+        std::stable_sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return tiers[a]->key < tiers[b]->key; });
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QString &key = rows[i]->tierKey;
+            if (key.isEmpty())
+                continue;
+            auto it = std::lower_bound(
+                byKey.begin(), byKey.end(), key, [&](size_t t, const QString &k) { return tiers[t]->key < k; });
+            for (; it != byKey.end() && tiers[*it]->key == key; ++it)
+                consider(*it, i);
+        }
+    }
+    for (size_t t = 0; t < tiers.size(); ++t) {
+        const qsizetype best = out[t];
+        if (best >= 0 && (rows[size_t(best)]->promotion.isEmpty() || (tiers[t]->price - bestPrice[t]).paisa() <= 0))
+            out[t] = -1;
     }
     return out;
 }
 
-qsizetype soonestEnding(const QList<RowView> &live)
+qsizetype soonestEnding(const RowRefs &live)
 {
     qsizetype best = -1;
-    for (qsizetype i = 0; i < live.size(); ++i) {
-        const RowView &r = live.at(i);
+    for (size_t i = 0; i < live.size(); ++i) {
+        const PromotionRow &r = *live[i];
         if (r.promotion.isEmpty() || !r.endMs)
             continue;
-        if (best < 0 || *r.endMs < *live.at(best).endMs)
-            best = i;
+        if (best < 0 || *r.endMs < *live[size_t(best)]->endMs)
+            best = qsizetype(i);
     }
     return best;
 }
 
-TierPromotion resolved(const TierView &t, const RowView &r)
+TierPromotion resolved(const PricingTier &t, const PromotionRow &r)
 {
     TierPromotion out;
+    out.tierKey = t.key;
     out.tierDiscountId = r.row.value(QLatin1String("id"));
     out.promotionId = r.row.value(QLatin1String("promotion_id"));
     if (out.promotionId.isUndefined() || out.promotionId.isNull())
@@ -435,67 +399,127 @@ TierPromotion resolved(const TierView &t, const RowView &r)
     return out;
 }
 
-QJsonValue contextOf(const QList<TierView> &tiers, const QList<RowView> &live)
+// Integer ids in number order, as a script object lists them; anything else after, as text.
+bool tierKeyLess(const QString &a, const QString &b)
 {
-    if (live.isEmpty())
-        return QJsonValue::Null;
-    const QHash<QString, qsizetype> best = bestRows(tiers, live);
-    if (best.isEmpty())
-        return QJsonValue::Null;
-    const qsizetype bannerIndex = soonestEnding(live);
-    if (bannerIndex < 0)
-        return QJsonValue::Null;
-    const QJsonObject banner = live.at(bannerIndex).promotion;
-    QJsonObject byTierId;
-    for (const TierView &t : tiers) {
-        const auto it = best.constFind(t.id);
-        if (it != best.constEnd())
-            byTierId.insert(t.id, resolved(t, live.at(*it)).toJson());
-    }
-    const QString imagePath = banner.value(QLatin1String("image_path")).toString();
-    return QJsonObject {
-        { QStringLiteral("banner"),
-            QJsonObject {
-                { QStringLiteral("id"), banner.value(QLatin1String("id")) },
-                { QStringLiteral("title"), banner.value(QLatin1String("title")) },
-                { QStringLiteral("description"), banner.value(QLatin1String("description")) },
-                { QStringLiteral("imageUrl"),
-                    imagePath.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(getPublicImageUrl(imagePath)) },
-                { QStringLiteral("endAt"), banner.value(QLatin1String("end_at")) },
-            } },
-        { QStringLiteral("byTierId"), byTierId },
-    };
+    bool aNumber = false;
+    bool bNumber = false;
+    const qlonglong an = a.toLongLong(&aNumber);
+    const qlonglong bn = b.toLongLong(&bNumber);
+    if (aNumber && bNumber)
+        return an < bn;
+    if (aNumber != bNumber)
+        return aNumber;
+    return a < b;
 }
 
 } // namespace
 
+PricingTier PricingTier::fromJson(const QJsonObject &row)
+{
+    PricingTier t;
+    t.id = row.value(QLatin1String("id"));
+    t.key = idKey(t.id);
+    t.courseKey = idKey(row.value(QLatin1String("course_id")));
+    t.label = row.value(QLatin1String("label"));
+    t.price = tierPrice(row);
+    t.originalPrice = Money::fromJson(row.value(QLatin1String("original_price")));
+    t.durationDays = qint64(row.value(QLatin1String("duration_days")).toDouble());
+    t.isActive = row.value(QLatin1String("is_active")).toBool(false);
+    return t;
+}
+
+QList<PricingTier> PricingTier::listFromJson(const QJsonArray &rows)
+{
+    QList<PricingTier> out;
+    out.reserve(rows.size());
+    for (const QJsonValue &v : rows)
+        out.append(fromJson(v.toObject()));
+    return out;
+}
+
+bool PromotionRow::liveAt(qint64 at) const
+{
+    return !promotion.isEmpty() && promotionActive && startMs && endMs && *startMs <= at && at <= *endMs
+        && !(maxUses && usesCount >= *maxUses);
+}
+
+PromotionRow PromotionRow::fromJson(const QJsonObject &row)
+{
+    PromotionRow r;
+    r.row = row;
+    r.promotion = embeddedObject(row.value(QLatin1String("promotions")));
+    readLiveness(r.promotion, r);
+    readRule(r);
+    return r;
+}
+
+QList<PromotionRow> PromotionRow::liveFromJson(const QJsonArray &rows, const QDateTime &now)
+{
+    const qint64 at = now.toMSecsSinceEpoch();
+    QList<PromotionRow> out;
+    out.reserve(rows.size());
+    for (const QJsonValue &v : rows) {
+        PromotionRow r;
+        r.row = v.toObject();
+        r.promotion = embeddedObject(r.row.value(QLatin1String("promotions")));
+        // Cheapest tests first: most rows of a page fail before their dates are read.
+        if (r.promotion.isEmpty())
+            continue;
+        r.promotionActive = r.promotion.value(QLatin1String("is_active")).toBool(false);
+        if (!r.promotionActive)
+            continue;
+        const QJsonValue maxUses = r.promotion.value(QLatin1String("max_uses"));
+        if (maxUses.isDouble())
+            r.maxUses = maxUses.toDouble();
+        r.usesCount = r.promotion.value(QLatin1String("uses_count")).toDouble();
+        if (r.maxUses && r.usesCount >= *r.maxUses)
+            continue;
+        r.startMs = timestampMs(r.promotion.value(QLatin1String("start_at")));
+        if (!r.startMs || *r.startMs > at)
+            continue;
+        r.endMs = timestampMs(r.promotion.value(QLatin1String("end_at")));
+        if (!r.endMs || at > *r.endMs)
+            continue;
+        readRule(r);
+        out.append(std::move(r));
+    }
+    return out;
+}
+
 bool isPromotionRowActive(const QJsonObject &p, const QDateTime &now)
 {
-    return PromotionView(p).liveAt(now.toMSecsSinceEpoch());
+    PromotionRow r;
+    r.promotion = p;
+    readLiveness(p, r);
+    return r.liveAt(now.toMSecsSinceEpoch());
 }
 
 QJsonArray filterValidPromotionRows(const QJsonArray &rows, const QDateTime &now)
 {
     QJsonArray out;
-    for (const RowView &r : liveRowViews(rows, now.toMSecsSinceEpoch()))
+    for (const PromotionRow &r : PromotionRow::liveFromJson(rows, now))
         out.append(r.row);
     return out;
 }
 
 QHash<QString, QJsonObject> mapBestTierDiscountRows(const QJsonArray &tiers, const QJsonArray &liveRows)
 {
-    const QList<RowView> live = rowViews(liveRows);
+    const QList<PricingTier> typed = PricingTier::listFromJson(tiers);
+    const QList<PromotionRow> live = rowsAsLive(liveRows);
+    const std::vector<qsizetype> best = bestRowIndexes(refsOf(typed), refsOf(live));
     QHash<QString, QJsonObject> out;
-    const QHash<QString, qsizetype> best = bestRows(tierViews(tiers, false), live);
-    for (auto it = best.constBegin(); it != best.constEnd(); ++it)
-        out.insert(it.key(), live.at(it.value()).row);
+    for (qsizetype t = 0; t < typed.size(); ++t) {
+        if (best[size_t(t)] >= 0 && !typed.at(t).key.isEmpty())
+            out.insert(typed.at(t).key, live.at(best[size_t(t)]).row);
+    }
     return out;
 }
 
 QJsonObject selectSoonestEndingBannerPromotion(const QJsonArray &liveRows)
 {
-    const QList<RowView> live = rowViews(liveRows);
-    const qsizetype i = soonestEnding(live);
+    const QList<PromotionRow> live = rowsAsLive(liveRows);
+    const qsizetype i = soonestEnding(refsOf(live));
     return i < 0 ? QJsonObject() : live.at(i).promotion;
 }
 
@@ -533,68 +557,199 @@ QHash<QString, TierPromotion> buildResolvedTierPromotions(
     const QJsonArray &tiers, const QHash<QString, QJsonObject> &bestRows)
 {
     QHash<QString, TierPromotion> out;
-    for (const TierView &t : tierViews(tiers, false)) {
-        const auto it = bestRows.constFind(t.id);
-        if (it == bestRows.constEnd())
+    for (const PricingTier &t : PricingTier::listFromJson(tiers)) {
+        const auto it = bestRows.constFind(t.key);
+        if (it == bestRows.constEnd() || t.key.isEmpty())
             continue;
-        const QList<RowView> one = rowViews(QJsonArray { *it });
-        out.insert(t.id, resolved(t, one.first()));
+        const QList<PromotionRow> one = rowsAsLive(QJsonArray { *it });
+        out.insert(t.key, resolved(t, one.first()));
     }
     return out;
 }
 
-QJsonValue promotionContextFrom(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+const TierPromotion *PromotionContext::forTier(const QString &tierKey) const
 {
-    return contextOf(tierViews(tiers, false), liveRowViews(discountRows, now.toMSecsSinceEpoch()));
+    if (tierKey.isEmpty())
+        return nullptr;
+    for (const TierPromotion &t : byTierId) {
+        if (t.tierKey == tierKey)
+            return &t;
+    }
+    return nullptr;
 }
 
-QHash<QString, QJsonValue> promotionContextsByCourse(
-    const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+const TierPromotion *PromotionContext::forTier(const QJsonValue &tierId) const
 {
-    const QList<TierView> allTiers = tierViews(tiers, false);
-    const QList<RowView> live = liveRowViews(discountRows, now.toMSecsSinceEpoch());
-    QHash<QString, QString> courseOfTier;
-    QHash<QString, QList<TierView>> tiersByCourse;
-    for (const TierView &t : allTiers) {
-        courseOfTier.insert(t.id, t.courseId);
-        tiersByCourse[t.courseId].append(t);
+    return forTier(idKey(tierId));
+}
+
+QJsonObject PromotionContext::toJson() const
+{
+    QJsonObject tiers;
+    for (const TierPromotion &t : byTierId)
+        tiers.insert(t.tierKey, t.toJson());
+    return QJsonObject {
+        { QStringLiteral("banner"),
+            QJsonObject {
+                { QStringLiteral("id"), banner.id },
+                { QStringLiteral("title"), banner.title },
+                { QStringLiteral("description"), banner.description },
+                { QStringLiteral("imageUrl"),
+                    banner.imageUrl.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(banner.imageUrl) },
+                { QStringLiteral("endAt"), banner.endAt },
+            } },
+        { QStringLiteral("byTierId"), tiers },
+    };
+}
+
+std::optional<PromotionContext> PromotionContext::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    PromotionContext c;
+    const QJsonObject banner = o.value(QLatin1String("banner")).toObject();
+    c.banner.id = banner.value(QLatin1String("id"));
+    c.banner.title = banner.value(QLatin1String("title"));
+    c.banner.description = banner.value(QLatin1String("description"));
+    c.banner.imageUrl = banner.value(QLatin1String("imageUrl")).toString();
+    c.banner.endAt = banner.value(QLatin1String("endAt"));
+    const QJsonObject tiers = o.value(QLatin1String("byTierId")).toObject();
+    for (auto it = tiers.constBegin(); it != tiers.constEnd(); ++it) {
+        if (!it.value().isObject())
+            continue;
+        TierPromotion t = TierPromotion::fromJson(it.value().toObject());
+        t.tierKey = it.key();
+        c.byTierId.append(std::move(t));
     }
-    QHash<QString, QList<RowView>> liveByCourse;
-    for (const RowView &r : live)
-        liveByCourse[courseOfTier.value(r.tierId)].append(r);
-    QHash<QString, QJsonValue> out;
-    for (auto it = tiersByCourse.constBegin(); it != tiersByCourse.constEnd(); ++it) {
-        const QJsonValue context = contextOf(*it, liveByCourse.value(it.key()));
-        if (!context.isNull())
-            out.insert(it.key(), context);
+    return c;
+}
+
+namespace {
+
+std::optional<PromotionContext> contextOf(const TierRefs &tiers, const RowRefs &liveRows)
+{
+    if (liveRows.empty())
+        return std::nullopt;
+    const std::vector<qsizetype> best = bestRowIndexes(tiers, liveRows);
+    PromotionContext c;
+    for (size_t t = 0; t < tiers.size(); ++t) {
+        if (best[t] >= 0 && !tiers[t]->key.isEmpty() && !c.forTier(tiers[t]->key))
+            c.byTierId.append(resolved(*tiers[t], *liveRows[size_t(best[t])]));
+    }
+    if (c.byTierId.isEmpty())
+        return std::nullopt;
+    const qsizetype bannerIndex = soonestEnding(liveRows);
+    if (bannerIndex < 0)
+        return std::nullopt;
+    const QJsonObject &banner = liveRows[size_t(bannerIndex)]->promotion;
+    c.banner.id = banner.value(QLatin1String("id"));
+    c.banner.title = banner.value(QLatin1String("title"));
+    c.banner.description = banner.value(QLatin1String("description"));
+    const QString imagePath = banner.value(QLatin1String("image_path")).toString();
+    if (!imagePath.isEmpty())
+        c.banner.imageUrl = getPublicImageUrl(imagePath);
+    c.banner.endAt = banner.value(QLatin1String("end_at"));
+    return c;
+}
+
+} // namespace
+
+std::optional<PromotionContext> promotionContextOf(const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows)
+{
+    return contextOf(refsOf(tiers), refsOf(liveRows));
+}
+
+QJsonValue promotionContextFrom(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
+{
+    const auto context
+        = promotionContextOf(PricingTier::listFromJson(tiers), PromotionRow::liveFromJson(discountRows, now));
+    return context ? QJsonValue(context->toJson()) : QJsonValue(QJsonValue::Null);
+}
+
+QHash<QString, PromotionContext> promotionContextsByCourse(
+    const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows)
+{
+    QHash<QString, PromotionContext> out;
+    if (liveRows.isEmpty())
+        return out;
+    // Tiers in course order (tier order kept within a course), and in id order to find a row's course.
+    TierRefs byCourse = refsOf(tiers);
+    std::stable_sort(byCourse.begin(), byCourse.end(),
+        [](const PricingTier *a, const PricingTier *b) { return a->courseKey < b->courseKey; });
+    TierRefs byKey = refsOf(tiers);
+    std::stable_sort(
+        byKey.begin(), byKey.end(), [](const PricingTier *a, const PricingTier *b) { return a->key < b->key; });
+    // Each live row with its course, grouped by course in row order.
+    std::vector<std::pair<const QString *, const PromotionRow *>> rows;
+    rows.reserve(size_t(liveRows.size()));
+    for (const PromotionRow &r : liveRows) {
+        const auto it = std::lower_bound(
+            byKey.begin(), byKey.end(), r.tierKey, [](const PricingTier *t, const QString &k) { return t->key < k; });
+        if (it != byKey.end() && (*it)->key == r.tierKey && !r.tierKey.isEmpty())
+            rows.emplace_back(&(*it)->courseKey, &r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return *a.first < *b.first; });
+    RowRefs courseRows;
+    TierRefs courseTiers;
+    for (size_t i = 0; i < rows.size();) {
+        const QString &course = *rows[i].first;
+        courseRows.clear();
+        for (; i < rows.size() && *rows[i].first == course; ++i)
+            courseRows.push_back(rows[i].second);
+        const auto range = std::equal_range(byCourse.begin(), byCourse.end(), course, [](const auto &a, const auto &b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, QString>)
+                return a < b->courseKey;
+            else
+                return a->courseKey < b;
+        });
+        courseTiers.assign(range.first, range.second);
+        auto context = contextOf(courseTiers, courseRows);
+        if (context)
+            out.insert(course, std::move(*context));
+    }
+    return out;
+}
+
+QSet<QString> coursesWithLiveOffers(const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows)
+{
+    TierRefs active;
+    active.reserve(size_t(tiers.size()));
+    for (const PricingTier &t : tiers) {
+        if (t.isActive && !t.key.isEmpty())
+            active.push_back(&t);
+    }
+    const std::vector<qsizetype> best = bestRowIndexes(active, refsOf(liveRows));
+    QSet<QString> out;
+    for (size_t t = 0; t < active.size(); ++t) {
+        if (best[t] >= 0)
+            out.insert(active[t]->courseKey);
     }
     return out;
 }
 
 QSet<QString> coursesWithLiveOffers(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now)
 {
-    const QList<TierView> active = tierViews(tiers, true);
-    const QHash<QString, qsizetype> best = bestRows(active, liveRowViews(discountRows, now.toMSecsSinceEpoch()));
-    QSet<QString> out;
-    for (const TierView &t : active) {
-        if (best.contains(t.id))
-            out.insert(t.courseId);
+    return coursesWithLiveOffers(PricingTier::listFromJson(tiers), PromotionRow::liveFromJson(discountRows, now));
+}
+
+std::optional<TierPromotion> resolveBestPromoForCourse(const PromotionContext &context, const QJsonValue &defaultTierId)
+{
+    if (const TierPromotion *t = context.forTier(defaultTierId))
+        return *t;
+    const TierPromotion *best = nullptr;
+    for (const TierPromotion &t : context.byTierId) {
+        if (!best || t.savingsAmount > best->savingsAmount
+            || (t.savingsAmount == best->savingsAmount && tierKeyLess(t.tierKey, best->tierKey)))
+            best = &t;
     }
-    return out;
+    return best ? std::optional<TierPromotion>(*best) : std::nullopt;
 }
 
 std::optional<TierPromotion> resolveBestPromoForCourse(const QJsonObject &byTierId, const QJsonValue &defaultTierId)
 {
-    const QString defaultKey = idKey(defaultTierId);
-    if (!defaultKey.isEmpty() && byTierId.value(defaultKey).isObject())
-        return TierPromotion::fromJson(byTierId.value(defaultKey).toObject());
-    std::optional<TierPromotion> best;
-    for (auto it = byTierId.constBegin(); it != byTierId.constEnd(); ++it) {
-        const TierPromotion t = TierPromotion::fromJson(it.value().toObject());
-        if (!best || t.savingsAmount > best->savingsAmount)
-            best = t;
-    }
-    return best;
+    const auto context = PromotionContext::fromJson(QJsonObject { { QStringLiteral("byTierId"), byTierId } });
+    return resolveBestPromoForCourse(*context, defaultTierId);
 }
 
 std::optional<TierPromotion> tierPromotionOf(const QJsonValue &promotionContext, const QJsonValue &tierId)
@@ -603,7 +758,9 @@ std::optional<TierPromotion> tierPromotionOf(const QJsonValue &promotionContext,
         = promotionContext.toObject().value(QLatin1String("byTierId")).toObject().value(idKey(tierId));
     if (!entry.isObject())
         return std::nullopt;
-    return TierPromotion::fromJson(entry.toObject());
+    TierPromotion t = TierPromotion::fromJson(entry.toObject());
+    t.tierKey = idKey(tierId);
+    return t;
 }
 
 QJsonObject PricingInfo::toJson() const
@@ -630,10 +787,9 @@ QString monthlyPrice(Money price, qint64 days)
 
 } // namespace
 
-PricingInfo calculatePricingInfo(const QJsonObject &tier, const std::optional<TierPromotion> &promotion)
+PricingInfo calculatePricingInfo(const PricingTier &tier, const TierPromotion *promotion)
 {
     PricingInfo info;
-    const qint64 days = qint64(tier.value(QLatin1String("duration_days")).toDouble());
     if (promotion) {
         info.hasDiscount = true;
         if (promotion->discountType == QLatin1String("percentage")) {
@@ -644,19 +800,23 @@ PricingInfo calculatePricingInfo(const QJsonObject &tier, const std::optional<Ti
         }
         info.formattedPrice = formatPrice(promotion->finalPrice);
         info.formattedOriginalPrice = formatPrice(promotion->basePrice);
-        info.formattedMonthlyPrice = monthlyPrice(promotion->finalPrice, days);
+        info.formattedMonthlyPrice = monthlyPrice(promotion->finalPrice, tier.durationDays);
         return info;
     }
-    const Money price = tierPrice(tier);
-    const auto original = Money::fromJson(tier.value(QLatin1String("original_price")));
-    info.hasDiscount = original && *original > price;
+    const auto &original = tier.originalPrice;
+    info.hasDiscount = original && *original > tier.price;
     if (info.hasDiscount && original->paisa() > 0)
-        info.discountPercentage = roundHalfUp((*original - price).paisa() * 100, original->paisa());
-    info.formattedPrice = formatPrice(price);
+        info.discountPercentage = roundHalfUp((*original - tier.price).paisa() * 100, original->paisa());
+    info.formattedPrice = formatPrice(tier.price);
     if (info.hasDiscount)
         info.formattedOriginalPrice = formatPrice(*original);
-    info.formattedMonthlyPrice = monthlyPrice(price, days);
+    info.formattedMonthlyPrice = monthlyPrice(tier.price, tier.durationDays);
     return info;
+}
+
+PricingInfo calculatePricingInfo(const QJsonObject &tier, const std::optional<TierPromotion> &promotion)
+{
+    return calculatePricingInfo(PricingTier::fromJson(tier), promotion ? &*promotion : nullptr);
 }
 
 QString formatPromoBadgeLabel(const QString &discountType, const QJsonValue &discountValue)
@@ -664,7 +824,7 @@ QString formatPromoBadgeLabel(const QString &discountType, const QJsonValue &dis
     if (discountType == QLatin1String("percentage"))
         return QString::number(roundHalfUp(decimalUnits(discountValue, 4).value_or(0), 10'000))
             + QStringLiteral("% off");
-    return QStringLiteral("Save Rs. ") + groupLakhs(Money::fromJson(discountValue).value_or(Money()));
+    return grouped(Money::fromJson(discountValue).value_or(Money()), 3, 2, QLatin1String("Save Rs. "));
 }
 
 QJsonObject OrderSummary::toJson() const
@@ -679,6 +839,31 @@ QJsonObject OrderSummary::toJson() const
     };
 }
 
+OrderSummary orderSummaryOf(const PricingTier &tier, const TierPromotion *promo, const QDateTime &now)
+{
+    OrderSummary s;
+    s.basePrice = tier.price;
+    s.finalPrice = s.basePrice;
+    s.promotionLabel = QJsonValue::Null;
+    s.appliedPromotionId = QJsonValue::Null;
+    s.appliedPromotionTierDiscountId = QJsonValue::Null;
+    const auto end = promo ? parseTimestamp(QJsonValue(promo->endAt)) : std::nullopt;
+    // A promotion that has ended since the context was read no longer applies.
+    if (promo && end && now <= *end) {
+        DiscountRule rule;
+        rule.percentage = promo->discountType == QLatin1String("percentage");
+        rule.value = decimalUnits(promo->discountValue, 4).value_or(0);
+        s.finalPrice = applyPromotionDiscount(s.basePrice, rule);
+        s.savingsAmount = s.basePrice - s.finalPrice;
+        const QJsonValue title = promo->promotionTitle;
+        const QString en = title.isObject() ? title.toObject().value(QLatin1String("en")).toString() : title.toString();
+        s.promotionLabel = en.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(en);
+        s.appliedPromotionId = promo->promotionId;
+        s.appliedPromotionTierDiscountId = promo->tierDiscountId;
+    }
+    return s;
+}
+
 std::optional<OrderSummary> getPaymentOrderSummaryFromCourse(
     const QJsonObject &course, const QJsonValue &tierId, const QDateTime &now)
 {
@@ -686,31 +871,11 @@ std::optional<OrderSummary> getPaymentOrderSummaryFromCourse(
     if (key.isEmpty())
         return std::nullopt;
     for (const QJsonValue &tv : course.value(QLatin1String("pricing_tiers")).toArray()) {
-        const QJsonObject tier = tv.toObject();
-        if (idKey(tier.value(QLatin1String("id"))) != key)
+        const QJsonObject row = tv.toObject();
+        if (idKey(row.value(QLatin1String("id"))) != key)
             continue;
-        OrderSummary s;
-        s.basePrice = tierPrice(tier);
-        s.finalPrice = s.basePrice;
-        s.promotionLabel = QJsonValue::Null;
-        s.appliedPromotionId = QJsonValue::Null;
-        s.appliedPromotionTierDiscountId = QJsonValue::Null;
-        const auto promo = tierPromotionOf(course.value(QLatin1String("promotion_context")), tierId);
-        const auto end = promo ? parseTimestamp(QJsonValue(promo->endAt)) : std::nullopt;
-        // A promotion that has ended since the context was read no longer applies.
-        if (promo && end && now <= *end) {
-            s.finalPrice = applyPromotionDiscount(s.basePrice,
-                QJsonObject { { QStringLiteral("discount_type"), promo->discountType },
-                    { QStringLiteral("discount_value"), promo->discountValue } });
-            s.savingsAmount = s.basePrice - s.finalPrice;
-            const QJsonValue title = promo->promotionTitle;
-            const QString en
-                = title.isObject() ? title.toObject().value(QLatin1String("en")).toString() : title.toString();
-            s.promotionLabel = en.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(en);
-            s.appliedPromotionId = promo->promotionId;
-            s.appliedPromotionTierDiscountId = promo->tierDiscountId;
-        }
-        return s;
+        const auto context = PromotionContext::fromJson(course.value(QLatin1String("promotion_context")));
+        return orderSummaryOf(PricingTier::fromJson(row), context ? context->forTier(key) : nullptr, now);
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -64,6 +65,39 @@ Money applyPromotionDiscount(Money price, const DiscountRule &rule);
 Money applyPromotionDiscount(Money price, const QJsonObject &row);
 double applyPromotionDiscount(double price, const QJsonObject &row);
 
+// A pricing tier read once from its row.
+struct PricingTier {
+    QJsonValue id;
+    QString key; // the id as text: the key of a context's tiers
+    QString courseKey;
+    QJsonValue label; // localised text
+    Money price;
+    std::optional<Money> originalPrice;
+    qint64 durationDays = 0;
+    bool isActive = false;
+
+    static PricingTier fromJson(const QJsonObject &row);
+    static QList<PricingTier> listFromJson(const QJsonArray &rows);
+};
+
+// A discount row with its embedded promotion, read once: its liveness, its rule and the tier it lowers.
+struct PromotionRow {
+    QJsonObject row;
+    QJsonObject promotion; // empty when the row has none
+    QString tierKey;
+    DiscountRule rule;
+    bool promotionActive = false;
+    std::optional<qint64> startMs;
+    std::optional<qint64> endMs;
+    std::optional<double> maxUses;
+    double usesCount = 0;
+
+    bool liveAt(qint64 msSinceEpoch) const;
+    static PromotionRow fromJson(const QJsonObject &row);
+    // The rows live at `now`, in row order; the others are not read further.
+    static QList<PromotionRow> liveFromJson(const QJsonArray &rows, const QDateTime &now);
+};
+
 // `isPromotionRowActive`: active, started, not ended (both ends included) and uses left.
 bool isPromotionRowActive(const QJsonObject &promotion, const QDateTime &now);
 // `filterValidPromotionRows`: the rows whose embedded promotion exists and is live.
@@ -76,6 +110,7 @@ QJsonObject selectSoonestEndingBannerPromotion(const QJsonArray &liveRows);
 
 // `TierPromotion`: the resolved best promotion of one tier.
 struct TierPromotion {
+    QString tierKey; // the tier it lowers
     QJsonValue tierDiscountId;
     QJsonValue promotionId;
     QString discountType;
@@ -93,17 +128,46 @@ struct TierPromotion {
 QHash<QString, TierPromotion> buildResolvedTierPromotions(
     const QJsonArray &tiers, const QHash<QString, QJsonObject> &bestRows);
 
-// `PromotionContext` of a course as JSON ({banner, byTierId}), or null without a live promotion: steps
-// 2–5 of `fetchCoursePromotionContext` over the rows read.
+// The banner of a promotion context: the live promotion that ends first.
+struct PromotionBanner {
+    QJsonValue id;
+    QJsonValue title; // localised texts
+    QJsonValue description;
+    QString imageUrl; // public address; empty without an image
+    QJsonValue endAt;
+};
+
+// `PromotionContext` of a course: the banner and the resolved promotion of each tier that has one (in
+// tier order). Kept as JSON ({banner, byTierId}) only where a course is cached as JSON.
+struct PromotionContext {
+    PromotionBanner banner;
+    QList<TierPromotion> byTierId;
+
+    const TierPromotion *forTier(const QString &tierKey) const;
+    const TierPromotion *forTier(const QJsonValue &tierId) const;
+    QJsonObject toJson() const;
+    // None for null or anything but a context object.
+    static std::optional<PromotionContext> fromJson(const QJsonValue &value);
+};
+
+// Steps 2–5 of `fetchCoursePromotionContext` over one course's tiers and its live rows; none without a
+// live promotion that saves something.
+std::optional<PromotionContext> promotionContextOf(
+    const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows);
+// The same as JSON, or null: the form a cached course holds.
 QJsonValue promotionContextFrom(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
-// The contexts of many courses from one read of their tiers and discount rows (a page of the
-// catalogue or of the home feed): course id → context, for the courses with a live offer.
-QHash<QString, QJsonValue> promotionContextsByCourse(
-    const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
+// The contexts of many courses from one read of their tiers and live rows (a page of the catalogue or
+// of the home feed): course id → context, for the courses with a live offer.
+QHash<QString, PromotionContext> promotionContextsByCourse(
+    const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows);
 // The courses (ids as text) with an active tier whose best live row saves something: the catalogue's
 // offer flags.
+QSet<QString> coursesWithLiveOffers(const QList<PricingTier> &tiers, const QList<PromotionRow> &liveRows);
 QSet<QString> coursesWithLiveOffers(const QJsonArray &tiers, const QJsonArray &discountRows, const QDateTime &now);
-// `resolveBestPromoForCourse`: the default tier's entry, else the largest saving, else none.
+// `resolveBestPromoForCourse`: the default tier's entry, else the largest saving (the lower tier id
+// among equals), else none.
+std::optional<TierPromotion> resolveBestPromoForCourse(
+    const PromotionContext &context, const QJsonValue &defaultTierId);
 std::optional<TierPromotion> resolveBestPromoForCourse(const QJsonObject &byTierId, const QJsonValue &defaultTierId);
 // The tier promotion of one tier in a context (JSON) or none.
 std::optional<TierPromotion> tierPromotionOf(const QJsonValue &promotionContext, const QJsonValue &tierId);
@@ -117,6 +181,7 @@ struct PricingInfo {
     QString formattedMonthlyPrice;
     QJsonObject toJson() const;
 };
+PricingInfo calculatePricingInfo(const PricingTier &tier, const TierPromotion *promotion);
 PricingInfo calculatePricingInfo(const QJsonObject &tier, const std::optional<TierPromotion> &promotion = {});
 
 // `formatPromoBadgeLabel`: "33% off", or "Save Rs. 1,00,000" grouped by lakhs.
@@ -132,6 +197,9 @@ struct OrderSummary {
     QJsonValue appliedPromotionTierDiscountId;
     QJsonObject toJson() const;
 };
+// The order summary of one tier with its promotion (none: the base price). A promotion that has ended
+// by `now` is left out.
+OrderSummary orderSummaryOf(const PricingTier &tier, const TierPromotion *promotion, const QDateTime &now);
 // `getPaymentOrderSummaryFromCourse`: from a course's `pricing_tiers` and `promotion_context`; none when
 // the tier is not among them. A promotion that is no longer live at `now` is left out.
 std::optional<OrderSummary> getPaymentOrderSummaryFromCourse(

@@ -55,6 +55,7 @@ private slots:
     void liveness();
     void bestRowPerTier();
     void bannerAndCourseChoice();
+    void pageReadOnceMatchesEachCourse();
     void grouping_data();
     void grouping();
     void groupingMatchesLocales();
@@ -235,6 +236,75 @@ void TstPricing::bannerAndCourseChoice()
     QVERIFY(promotionContextFrom(tiers, QJsonArray { row(3, 10, "percentage", 90, ended) }, kNow).isNull());
     QVERIFY(promotionContextFrom(tiers, QJsonArray { row(4, 10, "fixed", 0, later) }, kNow).isNull());
     QVERIFY(promotionContextFrom(QJsonArray {}, rows, kNow).isNull());
+}
+
+void TstPricing::pageReadOnceMatchesEachCourse()
+{
+    // A page of courses in every promotion state, tiers and rows interleaved across courses; ids of
+    // different lengths so text order and number order differ.
+    QJsonArray tiers;
+    QJsonArray rows;
+    QHash<int, QJsonArray> courseTiers;
+    QHash<int, QJsonArray> courseRows;
+    QJsonArray courseIds;
+    int rowId = 1;
+    for (int c = 1; c <= 12; ++c)
+        courseIds.append(c * 7);
+    for (int t = 0; t < 3; ++t) {
+        for (int c = 1; c <= 12; ++c) {
+            const int tierId = c * 10 + t * 1000 + 1;
+            QJsonObject tr = tier(tierId, 500 + 100 * t + c, t ? 365 : 90, t);
+            tr.insert("course_id", c * 7);
+            tr.insert("is_active", !(c == 12 && t == 0)); // course 84: its only offer is on an inactive tier
+            tiers.append(tr);
+            courseTiers[c].append(tr);
+            for (int r = 0; r < 2; ++r, ++rowId) {
+                const int kind = (c + t + r) % 4;
+                const QJsonObject promo = promotion(rowId, kind == 2 ? 60 : -60, kind == 3 ? -1 : 3600 + c * 60,
+                    kind != 1, r ? QJsonValue(5) : QJsonValue::Null, c % 3 == 0 ? 5 : 0);
+                const QJsonObject rw = row(rowId, tierId, r ? "fixed" : "percentage", r ? 50.5 * c : 5 * c, promo);
+                rows.append(rw);
+                courseRows[c].append(rw);
+            }
+        }
+    }
+    const QList<PricingTier> typedTiers = PricingTier::listFromJson(tiers);
+    const QList<PromotionRow> live = PromotionRow::liveFromJson(rows, kNow);
+    QCOMPARE(live.size(), filterValidPromotionRows(rows, kNow).size());
+    const QHash<QString, PromotionContext> contexts = promotionContextsByCourse(typedTiers, live);
+    const QSet<QString> offers = coursesWithLiveOffers(typedTiers, live);
+    QCOMPARE(offers, coursesWithLiveOffers(tiers, rows, kNow));
+    int withContext = 0;
+    for (int c = 1; c <= 12; ++c) {
+        const QString key = QString::number(c * 7);
+        // The page's context of a course is the one read for that course alone.
+        const QJsonValue alone = promotionContextFrom(courseTiers.value(c), courseRows.value(c), kNow);
+        QCOMPARE(contexts.contains(key), alone.isObject());
+        if (!alone.isObject())
+            continue;
+        ++withContext;
+        QCOMPARE(QJsonValue(contexts.value(key).toJson()), alone);
+        // Read back from the cached form it is the same context.
+        QCOMPARE(PromotionContext::fromJson(alone)->toJson(), alone.toObject());
+        // An offer flag is an active tier with a promotion in its context.
+        bool activeOffer = false;
+        for (const QJsonValue &tv : courseTiers.value(c))
+            activeOffer = activeOffer || (tv["is_active"].toBool() && contexts.value(key).forTier(tv["id"]) != nullptr);
+        QCOMPARE(offers.contains(key), activeOffer);
+    }
+    QVERIFY(withContext >= 4 && withContext < 12); // both kinds of course are on the page
+    QVERIFY(offers.size() < withContext); // and the inactive tier's offer is not flagged
+
+    // Equal savings: the lower tier id, in number order, not text order ("9" before "10").
+    PromotionContext tie;
+    for (const char *key : { "10", "9" }) {
+        TierPromotion t;
+        t.tierKey = key;
+        t.savingsAmount = Money::fromPaisa(500);
+        tie.byTierId.append(t);
+    }
+    QCOMPARE(resolveBestPromoForCourse(tie, QJsonValue::Null)->tierKey, "9");
+    QVERIFY(!PromotionContext::fromJson(QJsonValue::Null));
 }
 
 void TstPricing::grouping_data()

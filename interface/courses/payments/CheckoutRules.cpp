@@ -7,43 +7,92 @@
 
 namespace korvana::courses {
 
-int mostPopularTierIndex(const QJsonArray &tiers)
+namespace {
+
+template<typename Days> int longestLastIndex(qsizetype count, Days days)
 {
-    if (tiers.size() < 2)
+    if (count < 2)
         return -1;
     int best = -1;
     double longest = -1;
-    for (int i = 0; i < tiers.size(); ++i) {
-        const double days = tiers.at(i).toObject().value(QLatin1String("duration_days")).toDouble();
-        if (days >= longest) {
-            longest = days;
+    for (int i = 0; i < int(count); ++i) {
+        const double d = days(i);
+        if (d >= longest) {
+            longest = d;
             best = i;
         }
     }
     return best;
 }
 
-QJsonArray checkoutPlanEntries(const QJsonArray &tiers, const QJsonValue &promotionContext)
+} // namespace
+
+int mostPopularTierIndex(const QJsonArray &tiers)
 {
-    QJsonArray out;
+    return longestLastIndex(
+        tiers.size(), [&](int i) { return tiers.at(i).toObject().value(QLatin1String("duration_days")).toDouble(); });
+}
+
+int mostPopularTierIndex(const QList<PricingTier> &tiers)
+{
+    return longestLastIndex(tiers.size(), [&](int i) { return double(tiers.at(i).durationDays); });
+}
+
+QString PlanEntry::monthlyText() const
+{
+    return monthlyPriceText + QStringLiteral(" / month");
+}
+
+QString PlanEntry::dealText() const
+{
+    return badgeText.isEmpty() ? QString() : QStringLiteral("Limited deal · ") + badgeText;
+}
+
+QJsonObject PlanEntry::toJson() const
+{
+    return QJsonObject {
+        { QStringLiteral("id"), id },
+        { QStringLiteral("label"), label },
+        { QStringLiteral("monthlyText"), monthlyText() },
+        { QStringLiteral("monthlyPriceText"), monthlyPriceText },
+        { QStringLiteral("priceText"), priceText },
+        { QStringLiteral("originalText"), originalText },
+        { QStringLiteral("dealText"), dealText() },
+        { QStringLiteral("badgeText"), badgeText },
+        { QStringLiteral("mostPopular"), mostPopular },
+    };
+}
+
+QList<PlanEntry> checkoutPlans(const QList<PricingTier> &tiers, const PromotionContext *context)
+{
+    QList<PlanEntry> out;
+    out.reserve(tiers.size());
     const int popular = mostPopularTierIndex(tiers);
     for (int i = 0; i < tiers.size(); ++i) {
-        const QJsonObject tier = tiers.at(i).toObject();
-        const auto promo = tierPromotionOf(promotionContext, tier.value(QLatin1String("id")));
-        const PricingInfo info = calculatePricingInfo(tier, promo);
-        const QString badge = promo ? formatPromoBadgeLabel(promo->discountType, promo->discountValue) : QString();
-        out.append(QJsonObject {
-            { QStringLiteral("id"), tier.value(QLatin1String("id")) },
-            { QStringLiteral("label"), tier.value(QLatin1String("label")) },
-            { QStringLiteral("monthlyText"), info.formattedMonthlyPrice + QStringLiteral(" / month") },
-            { QStringLiteral("monthlyPriceText"), info.formattedMonthlyPrice },
-            { QStringLiteral("priceText"), info.formattedPrice },
-            { QStringLiteral("originalText"), info.hasDiscount ? info.formattedOriginalPrice : QString() },
-            { QStringLiteral("dealText"), promo ? QStringLiteral("Limited deal · ") + badge : QString() },
-            { QStringLiteral("badgeText"), badge },
-            { QStringLiteral("mostPopular"), i == popular },
-        });
+        const PricingTier &tier = tiers.at(i);
+        const TierPromotion *promo = context ? context->forTier(tier.key) : nullptr;
+        PricingInfo info = calculatePricingInfo(tier, promo);
+        PlanEntry e;
+        e.id = tier.id;
+        e.label = tier.label;
+        e.monthlyPriceText = std::move(info.formattedMonthlyPrice);
+        e.priceText = std::move(info.formattedPrice);
+        if (info.hasDiscount)
+            e.originalText = std::move(info.formattedOriginalPrice);
+        if (promo)
+            e.badgeText = formatPromoBadgeLabel(promo->discountType, promo->discountValue);
+        e.mostPopular = i == popular;
+        out.append(std::move(e));
     }
+    return out;
+}
+
+QJsonArray checkoutPlanEntries(const QJsonArray &tiers, const QJsonValue &promotionContext)
+{
+    const auto context = PromotionContext::fromJson(promotionContext);
+    QJsonArray out;
+    for (const PlanEntry &e : checkoutPlans(PricingTier::listFromJson(tiers), context ? &*context : nullptr))
+        out.append(e.toJson());
     return out;
 }
 
@@ -163,9 +212,9 @@ PurchaseButton purchaseButton(const QJsonObject &course, bool isFree, bool enrol
     b.visible = true;
     b.target = QStringLiteral("/courses/%1/checkout").arg(idText(course.value(QLatin1String("id"))));
     const QJsonValue defaultTier = course.value(QLatin1String("default_pricing_tier"));
-    const QJsonObject byTier
-        = course.value(QLatin1String("promotion_context")).toObject().value(QLatin1String("byTierId")).toObject();
-    const auto promo = resolveBestPromoForCourse(byTier, defaultTier.toObject().value(QLatin1String("id")));
+    const auto context = PromotionContext::fromJson(course.value(QLatin1String("promotion_context")));
+    const auto promo = context ? resolveBestPromoForCourse(*context, defaultTier.toObject().value(QLatin1String("id")))
+                               : std::nullopt;
     if (promo) {
         b.hasPromotion = true;
         b.promotionTitle = promo->promotionTitle;

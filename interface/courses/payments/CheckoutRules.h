@@ -16,6 +16,23 @@ namespace korvana::courses {
 // The tier with the longest `duration_days` (the later one among equals), with at least two tiers; -1
 // otherwise.
 int mostPopularTierIndex(const QJsonArray &tiers);
+int mostPopularTierIndex(const QList<PricingTier> &tiers);
+
+// One tier's entry in the plan list.
+struct PlanEntry {
+    QJsonValue id;
+    QJsonValue label; // localised text
+    QString monthlyPriceText; // "Rs. 300"
+    QString priceText;
+    QString originalText; // empty unless struck through
+    QString badgeText; // "20% off", empty without an offer
+    bool mostPopular = false;
+
+    QString monthlyText() const; // "Rs. 300 / month"
+    QString dealText() const; // "Limited deal · 20% off", empty without an offer
+    QJsonObject toJson() const;
+};
+QList<PlanEntry> checkoutPlans(const QList<PricingTier> &tiers, const PromotionContext *context);
 
 // One entry per tier in order: id, label (localised text), monthlyText ("Rs. 300 / month"), priceText,
 // originalText (empty unless struck through), dealText ("Limited deal · 20% off", empty without an
