@@ -77,6 +77,27 @@ QString buildContentSecurityPolicy(const CspHosts &hosts)
     return directives.join(QStringLiteral("; "));
 }
 
+QString buildGeneratedPagePolicy(const CspHosts &hosts)
+{
+    QStringList images { QStringLiteral("'self'"), QStringLiteral("data:"), QStringLiteral("blob:") };
+    if (hosts.backend.isValid() && !hosts.backend.host().isEmpty())
+        images << origin(hosts.backend, hosts.backend.scheme()) + QStringLiteral("/storage/v1/object/public/");
+    const QStringList directives {
+        QStringLiteral("default-src 'none'"),
+        QStringLiteral("script-src 'self' 'unsafe-inline'"),
+        QStringLiteral("style-src 'self' 'unsafe-inline'"),
+        QStringLiteral("font-src 'self' data:"),
+        QStringLiteral("img-src ") + images.join(QLatin1Char(' ')),
+        QStringLiteral("media-src 'self' data: blob:"),
+        QStringLiteral("connect-src 'self'"),
+        QStringLiteral("frame-src 'none'"),
+        QStringLiteral("object-src 'none'"),
+        QStringLiteral("base-uri 'none'"),
+        QStringLiteral("form-action 'none'"),
+    };
+    return directives.join(QStringLiteral("; "));
+}
+
 bool AppConfig::build(AppConfig *out, QString *error)
 {
     AppConfig c;
@@ -137,6 +158,7 @@ bool AppConfig::build(AppConfig *out, QString *error)
     c.cspHosts.videoEmbed = splitHosts(setting(QStringLiteral("web/videoEmbedHosts"), "KORVANA_VIDEO_EMBED_HOSTS",
         QStringLiteral("https://www.youtube.com https://www.youtube-nocookie.com")));
     c.contentSecurityPolicy = buildContentSecurityPolicy(c.cspHosts);
+    c.generatedPagePolicy = buildGeneratedPagePolicy(c.cspHosts);
 
     *out = c;
     return true;

@@ -41,6 +41,8 @@ struct AppConfig {
     QString supportPhone; // number used by openWhatsApp / makePhoneCall
     CspHosts cspHosts;
     QString contentSecurityPolicy;
+    // The stricter policy of pages made at run time from service content (a note's page).
+    QString generatedPagePolicy;
 
     // Builds the record from the build info and the settings. Returns false with `error` set when a
     // setting is unusable (the process then exits with status 101).
@@ -54,5 +56,9 @@ struct AppConfig {
 
 // The policy text, directive by directive, for the given hosts.
 QString buildContentSecurityPolicy(const CspHosts &hosts);
+// Pages made from service content: their own scripts may run, but they reach nothing beyond the
+// embedded assets (no backend, no frames, no forms); pictures may also come from the backend's public
+// storage.
+QString buildGeneratedPagePolicy(const CspHosts &hosts);
 
 } // namespace korvana::host

@@ -22,6 +22,7 @@ namespace korvana::host {
 namespace {
 
 constexpr char openPath[] = "/.korvana/open";
+constexpr char generatedPrefix[] = ".korvana/page/";
 constexpr char serverProperty[] = "_korvana_asset_server";
 
 QString cleanAssetPath(const QString &path)
@@ -66,6 +67,23 @@ AssetServer::AssetServer(const QString &root, const QString &csp, QObject *paren
 AssetAnswer AssetServer::resolve(const QString &path) const
 {
     QString p = cleanAssetPath(path);
+    if (p.startsWith(QLatin1String(generatedPrefix))) {
+        // Never falls back to index.html: an expired page is a failed request.
+        AssetAnswer answer;
+        QString key = p.mid(int(qstrlen(generatedPrefix)));
+        if (key.endsWith(QLatin1String(".html")))
+            key.chop(5);
+        const std::optional<QByteArray> page = m_generated ? m_generated(key) : std::nullopt;
+        if (!page) {
+            log(3, QStringLiteral("generated page %1 not found").arg(key));
+            return answer;
+        }
+        answer.found = true;
+        answer.asset = p;
+        answer.mimeType = "text/html; charset=utf-8";
+        answer.body = withPolicy(*page, m_generatedPolicy);
+        return answer;
+    }
     QStringList candidates;
     if (!p.isEmpty())
         candidates << p << p + QStringLiteral(".html") << p + QStringLiteral("/index.html");
@@ -164,7 +182,10 @@ void AssetServer::handleOpen(QWebEngineUrlRequestJob *job)
         return;
     }
     const QUrl target(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), QUrl::StrictMode);
-    if (!isExternalLink(target)) {
+    // A generated page's links leave only for the web.
+    const bool webOnly = query.queryItemValue(QStringLiteral("rule")) == QLatin1String("web");
+    const bool web = target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https");
+    if (!isExternalLink(target) || (webOnly && !web)) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
@@ -190,24 +211,42 @@ QString AssetServer::linkClickScript() const
     var endpoint = "%1";
     var token = "%2";
     var schemes = %3;
+    var generated = location.protocol === "%4:" && location.pathname.indexOf("/%5") === 0;
+    function open(href, rule) {
+        var xhr = new XMLHttpRequest();
+        xhr.open("POST", endpoint + "?token=" + token + "&url=" + encodeURIComponent(href) + (rule ? "&rule=" + rule : ""));
+        xhr.send();
+    }
     window.addEventListener("click", function (event) {
         var node = event.target;
         while (node && !(node.tagName && node.tagName.toLowerCase() === "a"))
             node = node.parentNode;
-        if (!node || node.getAttribute("target") !== "_blank")
+        if (!node)
             return;
         var href = node.href || "";
         var colon = href.indexOf(":");
-        if (colon < 1 || schemes.indexOf(href.slice(0, colon).toLowerCase()) < 0)
+        var scheme = colon < 1 ? "" : href.slice(0, colon).toLowerCase();
+        if (generated) {
+            // A link within the page (#part) scrolls; every other one is the host's to decide.
+            var raw = node.getAttribute("href");
+            if (raw === null || raw.charAt(0) === "#")
+                return;
+            event.preventDefault();
+            if (event.isTrusted && (scheme === "http" || scheme === "https"))
+                open(href, "web");
+            return;
+        }
+        if (node.getAttribute("target") !== "_blank")
+            return;
+        if (schemes.indexOf(scheme) < 0)
             return;
         event.preventDefault();
-        var xhr = new XMLHttpRequest();
-        xhr.open("POST", endpoint + "?token=" + token + "&url=" + encodeURIComponent(href));
-        xhr.send();
+        open(href, "");
     }, true);
 })();)JS")
         .arg(webAssetUrl(QString::fromLatin1(openPath)).toString(), QString::fromLatin1(m_token),
-            QStringLiteral("[\"") + externalLinkSchemes().join(QStringLiteral("\",\"")) + QStringLiteral("\"]"));
+            QStringLiteral("[\"") + externalLinkSchemes().join(QStringLiteral("\",\"")) + QStringLiteral("\"]"),
+            QString::fromLatin1(webAssetScheme), QString::fromLatin1(generatedPrefix));
 }
 
 AssetServer *installWebContent(QWebEngineProfile *profile, const WebHooks &hooks)
@@ -217,6 +256,7 @@ AssetServer *installWebContent(QWebEngineProfile *profile, const WebHooks &hooks
     auto *server = new AssetServer(hooks.assetRoot, hooks.contentSecurityPolicy, profile);
     server->setOpener(hooks.openExternally);
     server->setLogger(hooks.log);
+    server->setGeneratedPages(hooks.generatedPage, hooks.generatedPagePolicy);
     profile->installUrlSchemeHandler(QByteArray(webAssetScheme), server);
 
     QWebEngineScript script;

@@ -18,6 +18,11 @@
 // (LinkRule.h) lets out is cancelled and the address opened with the system's default handler (a
 // script in an isolated world, reporting to the asset server with a per-process token the page cannot read).
 //
+// Generated pages (a note's document, made at run time from service content) are served under
+// /.korvana/page/<key>.html with the hooks' generatedPagePolicy. There the rule is narrower: a click
+// the user made on a link (any target) opens it outside only when it is http or https; every other
+// link does nothing, and the page never navigates away.
+//
 // Views: the program calls ensureWebContent() (WebEngineLoader.h), which installs all this on the
 // default profile, shared by QWebEnginePage and QML WebEngineView. Other profiles: installWebContent().
 
@@ -30,6 +35,7 @@
 #include <QWebEngineUrlSchemeHandler>
 
 #include <functional>
+#include <optional>
 
 class QWebEngineProfile;
 
@@ -65,6 +71,11 @@ public:
     // Where an intercepted link goes (default: QDesktopServices) and where log lines go (default: none).
     void setOpener(std::function<void(const QUrl &)> opener) { m_opener = std::move(opener); }
     void setLogger(std::function<void(int, const QString &)> logger) { m_log = std::move(logger); }
+    void setGeneratedPages(std::function<std::optional<QByteArray>(const QString &)> pages, const QString &policy)
+    {
+        m_generated = std::move(pages);
+        m_generatedPolicy = policy;
+    }
 
     static QByteArray withPolicy(const QByteArray &html, const QString &csp);
 
@@ -80,6 +91,8 @@ private:
     QByteArray m_token;
     std::function<void(const QUrl &)> m_opener;
     std::function<void(int, const QString &)> m_log;
+    std::function<std::optional<QByteArray>(const QString &)> m_generated;
+    QString m_generatedPolicy;
 };
 
 // Installs an AssetServer with the hooks' root, policy, opener and log, and its link-click script, on

@@ -9,13 +9,45 @@
 #include <QDesktopServices>
 #include <QLibrary>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 
 namespace korvana::host {
 
 namespace {
 bool g_installed = false;
 QString g_error;
+
+// Newest last; only the interface thread publishes and the asset server reads on that thread too.
+QList<std::pair<QString, QByteArray>> &generatedPages()
+{
+    static QList<std::pair<QString, QByteArray>> pages;
+    return pages;
+}
 } // namespace
+
+QUrl publishGeneratedPage(const QByteArray &html)
+{
+    const quint64 bits[2] = { QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64() };
+    const QString key = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bits), sizeof bits).toHex());
+    auto &pages = generatedPages();
+    pages.append({ key, html });
+    while (pages.size() > generatedPagesKept)
+        pages.removeFirst();
+    QUrl url;
+    url.setScheme(QString::fromLatin1(webAssetScheme));
+    url.setHost(QString::fromLatin1(webAssetHost));
+    url.setPath(QStringLiteral("/.korvana/page/") + key + QStringLiteral(".html"));
+    return url;
+}
+
+std::optional<QByteArray> generatedPage(const QString &key)
+{
+    for (const auto &[k, html] : std::as_const(generatedPages())) {
+        if (k == key)
+            return html;
+    }
+    return std::nullopt;
+}
 
 void prepareWebEngine()
 {
@@ -41,6 +73,8 @@ bool ensureWebContent(QString *error)
         } else {
             WebHooks hooks;
             hooks.contentSecurityPolicy = AppConfig::current().contentSecurityPolicy;
+            hooks.generatedPagePolicy = AppConfig::current().generatedPagePolicy;
+            hooks.generatedPage = [](const QString &key) { return generatedPage(key); };
             hooks.openExternally = [](const QUrl &url) {
                 if (ExternalLinks::instance())
                     ExternalLinks::instance()->openExternalLink(url.toString(QUrl::FullyEncoded));
@@ -79,6 +113,11 @@ bool ensureWebContent(QString *error)
 bool WebContentService::ensure()
 {
     return ensureWebContent();
+}
+
+QUrl WebContentService::publishPage(const QString &html)
+{
+    return publishGeneratedPage(html.toUtf8());
 }
 
 } // namespace korvana::host

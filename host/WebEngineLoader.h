@@ -9,6 +9,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 namespace korvana::host {
 
@@ -23,12 +26,21 @@ bool ensureWebContent(QString *error = nullptr);
 // The module's file: beside the executable, or $KORVANA_WEBCONTENT_MODULE.
 QString webContentModulePath();
 
+// Pages made at run time from service content (a note's document): published here, served by the
+// embedded-asset scheme under korvana-app://localhost/.korvana/page/<key>.html with the stricter
+// generated-page policy (AppConfig). The latest few stay available; older keys expire.
+QUrl publishGeneratedPage(const QByteArray &html);
+std::optional<QByteArray> generatedPage(const QString &key);
+inline constexpr int generatedPagesKept = 12;
+
 // QML face of ensureWebContent().
 class WebContentService : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     Q_INVOKABLE bool ensure();
+    // publishGeneratedPage() for QML: the page's address.
+    Q_INVOKABLE QUrl publishPage(const QString &html);
 };
 
 } // namespace korvana::host

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <QByteArray>
+
 #include <functional>
+#include <optional>
 
 namespace korvana::host {
 
@@ -14,6 +17,10 @@ struct WebHooks {
     QString assetRoot = QStringLiteral(":/web");
     std::function<void(const QUrl &)> openExternally; // the link-click rule's target
     std::function<void(int level, const QString &message)> log; // level as korvana::log::Level
+    // Pages made at run time (a note's document), by key, served under /.korvana/page/<key>.html
+    // with their own, stricter policy.
+    std::function<std::optional<QByteArray>(const QString &key)> generatedPage;
+    QString generatedPagePolicy;
 };
 
 } // namespace korvana::host

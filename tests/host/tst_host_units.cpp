@@ -130,6 +130,33 @@ private slots:
             QStringLiteral("connect-src 'self' korvana-app: http://127.0.0.1:54321 ws://127.0.0.1:54321 ")));
     }
 
+    // Pages made from service content (notes): their scripts reach only the embedded assets; pictures
+    // may also come from the backend's public storage; no frames, forms or other bases.
+    void generatedPagePolicy()
+    {
+        CspHosts hosts;
+        hosts.backend = QUrl(QStringLiteral("https://api.example.org/"));
+        hosts.website = QStringLiteral("https://korvana.com");
+        hosts.videoEmbed = { QStringLiteral("https://www.youtube.com") };
+        QCOMPARE(buildGeneratedPagePolicy(hosts).split(QStringLiteral("; ")),
+            QStringList({
+                "default-src 'none'",
+                "script-src 'self' 'unsafe-inline'",
+                "style-src 'self' 'unsafe-inline'",
+                "font-src 'self' data:",
+                "img-src 'self' data: blob: https://api.example.org/storage/v1/object/public/",
+                "media-src 'self' data: blob:",
+                "connect-src 'self'",
+                "frame-src 'none'",
+                "object-src 'none'",
+                "base-uri 'none'",
+                "form-action 'none'",
+            }));
+        hosts.backend = QUrl(QStringLiteral("http://127.0.0.1:54321"));
+        QVERIFY(buildGeneratedPagePolicy(hosts).contains(
+            QStringLiteral("img-src 'self' data: blob: http://127.0.0.1:54321/storage/v1/object/public/;")));
+    }
+
     void deepLinkSelection_data()
     {
         QTest::addColumn<QStringList>("args");
