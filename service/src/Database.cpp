@@ -1,9 +1,13 @@
 #include "Database.h"
 
+#include "Http.h"
+
 #include <poll.h>
+#include <sys/epoll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace korvana::service {
 
@@ -156,6 +160,31 @@ Database::~Database()
         PQfinish(c);
 }
 
+PGconn *Database::connect(std::string *error, const Deadline &deadline) const
+{
+    PGconn *c = PQconnectdb(conninfo_.c_str());
+    if (PQstatus(c) == CONNECTION_OK) {
+        // The per-request preamble is the same every time: parse and plan it once per connection. The
+        // statement time-out is the same for every request, so it is set once for the session too.
+        const std::string timeout = "SET statement_timeout = " + std::to_string(statementTimeoutMs_);
+        bool prepared = PQsendQuery(c, timeout.c_str()) == 1 && awaitResult(c, deadline);
+        while (PGresult *set = prepared ? PQgetResult(c) : nullptr) {
+            prepared = prepared && PQresultStatus(set) == PGRES_COMMAND_OK;
+            PQclear(set);
+        }
+        prepared = prepared && PQsendPrepare(c, kPreamble, kPreambleSql, 3, nullptr) == 1 && awaitResult(c, deadline);
+        while (PGresult *prep = prepared ? PQgetResult(c) : nullptr) {
+            prepared = prepared && PQresultStatus(prep) == PGRES_COMMAND_OK;
+            PQclear(prep);
+        }
+        if (prepared)
+            return c;
+    }
+    *error = PQerrorMessage(c);
+    PQfinish(c);
+    return nullptr;
+}
+
 PGconn *Database::acquire(std::string *error, const Deadline &deadline)
 {
     std::unique_lock lock(mutex_);
@@ -176,27 +205,9 @@ PGconn *Database::acquire(std::string *error, const Deadline &deadline)
             if (!mayOpen)
                 ++open_;
             lock.unlock();
-            PGconn *c = PQconnectdb(conninfo_.c_str());
-            if (PQstatus(c) == CONNECTION_OK) {
-                // The per-request preamble is the same every time: parse and plan it once per connection. The
-                // statement time-out is the same for every request, so it is set once for the session too.
-                const std::string timeout = "SET statement_timeout = " + std::to_string(statementTimeoutMs_);
-                bool prepared = PQsendQuery(c, timeout.c_str()) == 1 && awaitResult(c, deadline);
-                while (PGresult *set = prepared ? PQgetResult(c) : nullptr) {
-                    prepared = prepared && PQresultStatus(set) == PGRES_COMMAND_OK;
-                    PQclear(set);
-                }
-                prepared = prepared && PQsendPrepare(c, kPreamble, kPreambleSql, 3, nullptr) == 1
-                    && awaitResult(c, deadline);
-                while (PGresult *prep = prepared ? PQgetResult(c) : nullptr) {
-                    prepared = prepared && PQresultStatus(prep) == PGRES_COMMAND_OK;
-                    PQclear(prep);
-                }
-                if (prepared)
-                    return c;
-            }
-            *error = PQerrorMessage(c);
-            PQfinish(c);
+            PGconn *c = connect(error, deadline);
+            if (c)
+                return c;
             release(nullptr);
             return nullptr;
         }
@@ -451,6 +462,372 @@ Outcome Database::script(const std::string &sql)
         PQclear(PQexec(conn, "ROLLBACK"));
     release(conn);
     return out;
+}
+
+} // namespace korvana::service
+
+namespace korvana::service {
+
+// The connections one event loop owns, and the calls waiting for them. Used only on that loop's thread.
+struct Database::LoopPool {
+    struct Conn {
+        PGconn *pg = nullptr;
+        int fd = -1;
+        bool busy = false;
+        bool flushing = false;
+        std::unordered_map<std::string, std::string> prepared; // statement name by SQL text
+    };
+    struct Command {
+        size_t statement;
+        bool prepare;
+        std::string name;
+    };
+    struct Job {
+        Identity who;
+        std::vector<Statement> statements;
+        bool readOnly = false;
+        Deadline deadline;
+        std::function<void(Outcome)> done;
+        bool retried = false;
+        // While it runs:
+        Statement preamble;
+        std::vector<const Statement *> all;
+        std::vector<Command> commands;
+        std::vector<Rows> results;
+        size_t index = 0;
+        int nulls = 0;
+        Outcome out;
+    };
+
+    Database &db;
+    http::EventLoop &loop;
+    size_t limit;
+    std::vector<std::unique_ptr<Conn>> conns;
+    size_t opening = 0;
+    std::deque<std::unique_ptr<Job>> queue;
+    std::unordered_map<Conn *, std::unique_ptr<Job>> running;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    LoopPool(Database &d, http::EventLoop &l, size_t max)
+        : db(d)
+        , loop(l)
+        , limit(max)
+    {
+    }
+
+    ~LoopPool()
+    {
+        *alive = false;
+        for (auto &c : conns) {
+            loop.unwatch(c->fd);
+            PQfinish(c->pg);
+        }
+    }
+
+    void submit(std::unique_ptr<Job> job)
+    {
+        queue.push_back(std::move(job));
+        pump();
+    }
+
+    // Starts queued calls on idle connections, opening more (on a worker: connecting blocks) up to the limit.
+    void pump()
+    {
+        while (!queue.empty()) {
+            Conn *idle = nullptr;
+            for (auto &c : conns)
+                if (!c->busy) {
+                    idle = c.get();
+                    break;
+                }
+            if (!idle) {
+                if (conns.size() + opening < limit)
+                    open();
+                return;
+            }
+            std::unique_ptr<Job> job = std::move(queue.front());
+            queue.pop_front();
+            start(idle, std::move(job));
+        }
+    }
+
+    void open()
+    {
+        ++opening;
+        const Deadline deadline = db.deadlineIn(db.deadlineMs_);
+        loop.runBlocking([this, deadline, alive = alive, &l = loop, &d = db] {
+            std::string error;
+            PGconn *pg = d.connect(&error, deadline);
+            if (pg && (PQsetnonblocking(pg, 1) != 0 || PQenterPipelineMode(pg) != 1)) {
+                error = PQerrorMessage(pg);
+                PQfinish(pg);
+                pg = nullptr;
+            }
+            const bool posted = l.post([this, pg, error, alive] {
+                if (!*alive) {
+                    if (pg)
+                        PQfinish(pg);
+                    return;
+                }
+                adopt(pg, error);
+            });
+            if (!posted && pg)
+                PQfinish(pg);
+        });
+    }
+
+    void adopt(PGconn *pg, const std::string &error)
+    {
+        --opening;
+        if (!pg) {
+            // As with a blocking call, the call that needed the connection learns why there is none.
+            if (!queue.empty()) {
+                std::unique_ptr<Job> job = std::move(queue.front());
+                queue.pop_front();
+                fail(std::move(job), DbError { "08006", "Could not connect to the database", error, {}, true });
+            }
+            pump();
+            return;
+        }
+        auto c = std::make_unique<Conn>();
+        c->pg = pg;
+        c->fd = PQsocket(pg);
+        Conn *raw = c.get();
+        conns.push_back(std::move(c));
+        loop.watch(raw->fd, EPOLLIN, [this, raw](std::uint32_t events) { ready(raw, events); });
+        pump();
+    }
+
+    void drop(Conn *c)
+    {
+        loop.unwatch(c->fd);
+        PQfinish(c->pg);
+        conns.erase(std::find_if(conns.begin(), conns.end(), [c](const auto &p) { return p.get() == c; }));
+    }
+
+    static void fail(std::unique_ptr<Job> job, DbError error)
+    {
+        Outcome out;
+        out.error = std::move(error);
+        job->done(std::move(out));
+    }
+
+    void start(Conn *c, std::unique_ptr<Job> job)
+    {
+        Job &j = *job;
+        j.preamble.params = { j.who.role, j.who.claimsJson, std::string(j.readOnly ? "on" : "off") };
+        j.all.clear();
+        j.all.push_back(&j.preamble); // an empty text marks the prepared preamble
+        for (const Statement &s : j.statements)
+            j.all.push_back(&s);
+        j.commands.clear();
+        j.results.assign(j.all.size(), Rows());
+        j.index = 0;
+        j.nulls = 0;
+        j.out = Outcome();
+        bool sent = PQstatus(c->pg) == CONNECTION_OK;
+        std::vector<const char *> values;
+        std::vector<std::string> added; // names prepared in this pipeline, by statement
+        for (size_t i = 0; i < j.all.size() && sent; ++i) {
+            const Statement &s = *j.all[i];
+            values.clear();
+            for (const auto &p : s.params)
+                values.push_back(p ? p->c_str() : nullptr);
+            const int n = static_cast<int>(values.size());
+            if (s.sql.empty()) {
+                sent = PQsendQueryPrepared(c->pg, kPreamble, n, values.data(), nullptr, nullptr, 0) == 1;
+                j.commands.push_back({ i, false, {} });
+                continue;
+            }
+            auto known = c->prepared.find(s.sql);
+            const std::string *name = known == c->prepared.end() ? nullptr : &known->second;
+            std::string fresh;
+            if (!name && c->prepared.size() + j.commands.size() < 256) {
+                fresh = "korvana_a" + std::to_string(c->prepared.size()) + "_" + std::to_string(i);
+                sent = PQsendPrepare(c->pg, fresh.c_str(), s.sql.c_str(), n, nullptr) == 1;
+                j.commands.push_back({ i, true, fresh });
+                name = &fresh;
+            }
+            if (!sent)
+                break;
+            if (name)
+                sent = PQsendQueryPrepared(c->pg, name->c_str(), n, values.data(), nullptr, nullptr, 0) == 1;
+            else
+                sent = PQsendQueryParams(c->pg, s.sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0) == 1;
+            j.commands.push_back({ i, false, {} });
+        }
+        if (sent)
+            sent = PQpipelineSync(c->pg) == 1;
+        int flushed = sent ? PQflush(c->pg) : -1;
+        if (flushed < 0) {
+            // The connection died while idle (a server restart): nothing ran, so another may take the call.
+            const std::string message = PQerrorMessage(c->pg);
+            drop(c);
+            if (!job->retried) {
+                job->retried = true;
+                queue.push_front(std::move(job));
+                pump();
+            } else {
+                fail(std::move(job), DbError { "08006", message, {}, {}, true });
+                pump();
+            }
+            return;
+        }
+        c->busy = true;
+        running[c] = std::move(job);
+        if (flushed == 1) {
+            c->flushing = true;
+            loop.watch(c->fd, EPOLLIN | EPOLLOUT, [this, c](std::uint32_t events) { ready(c, events); });
+        }
+    }
+
+    void ready(Conn *c, std::uint32_t events)
+    {
+        if (c->flushing && (events & EPOLLOUT)) {
+            const int flushed = PQflush(c->pg);
+            if (flushed <= 0) {
+                c->flushing = false;
+                loop.watch(c->fd, EPOLLIN, [this, c](std::uint32_t e) { ready(c, e); });
+            }
+        }
+        if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+            return;
+        if (PQconsumeInput(c->pg) != 1 || PQstatus(c->pg) != CONNECTION_OK) {
+            broken(c);
+            return;
+        }
+        if (!c->busy) {
+            // An idle connection has nothing to say unless the server is ending it.
+            while (!PQisBusy(c->pg)) {
+                PGresult *r = PQgetResult(c->pg);
+                if (!r)
+                    break;
+                PQclear(r);
+            }
+            if (PQstatus(c->pg) != CONNECTION_OK)
+                drop(c);
+            return;
+        }
+        Job &j = *running[c];
+        while (!PQisBusy(c->pg)) {
+            PGresult *res = PQgetResult(c->pg);
+            if (!res) {
+                ++j.index;
+                if (++j.nulls > static_cast<int>(j.commands.size()) + 2) {
+                    broken(c);
+                    return;
+                }
+                continue;
+            }
+            const ExecStatusType st = PQresultStatus(res);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(res);
+                finish(c);
+                return;
+            }
+            if (j.index < j.commands.size()) {
+                const Command &cmd = j.commands[j.index];
+                if (cmd.prepare) {
+                    if (st == PGRES_COMMAND_OK)
+                        c->prepared.emplace(j.all[cmd.statement]->sql, cmd.name);
+                } else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+                    j.results[cmd.statement] = rowsFrom(res);
+                }
+            }
+            if ((st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) && !j.out.error)
+                j.out.error = errorFrom(res, c->pg);
+            PQclear(res);
+        }
+    }
+
+    void broken(Conn *c)
+    {
+        std::unique_ptr<Job> job;
+        if (const auto it = running.find(c); it != running.end()) {
+            job = std::move(it->second);
+            running.erase(it);
+        }
+        DbError error = errorFrom(nullptr, c->pg);
+        error.connection = true;
+        drop(c);
+        if (job)
+            fail(std::move(job), std::move(error));
+        pump();
+    }
+
+    void finish(Conn *c)
+    {
+        std::unique_ptr<Job> job = std::move(running[c]);
+        running.erase(c);
+        // After the Sync the implicit transaction has ended, committed or rolled back (no call opens a block).
+        c->busy = false;
+        Outcome out = std::move(job->out);
+        if (!out.error) {
+            out.results.assign(std::make_move_iterator(job->results.begin() + 1),
+                std::make_move_iterator(job->results.begin() + 1 + job->statements.size()));
+        }
+        std::function<void(Outcome)> done = std::move(job->done);
+        job.reset();
+        done(std::move(out));
+        pump();
+    }
+
+    // Calls past their deadline: waiting for a connection, or for an answer PostgreSQL never gave.
+    void expire()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::pair<std::unique_ptr<Job>, DbError>> due;
+        for (auto it = queue.begin(); it != queue.end();) {
+            if ((*it)->deadline && *(*it)->deadline <= now) {
+                due.emplace_back(std::move(*it),
+                    DbError { "08006", "Could not connect to the database", "no free database connection", {}, true });
+                it = queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::vector<Conn *> lost;
+        for (auto &[c, job] : running)
+            if (job->deadline && *job->deadline <= now)
+                lost.push_back(c);
+        for (Conn *c : lost) {
+            // PostgreSQL stopped answering: this connection is lost whatever it does later.
+            due.emplace_back(
+                std::move(running[c]), DbError { "08006", "The database did not answer in time", {}, {}, true });
+            running.erase(c);
+            drop(c);
+        }
+        for (auto &[job, error] : due)
+            fail(std::move(job), std::move(error));
+        if (!due.empty())
+            pump();
+    }
+};
+
+void Database::runAsync(http::EventLoop &loop, const Identity &who, std::vector<Statement> statements, bool readOnly,
+    std::function<void(Outcome)> done)
+{
+    if (holdsNul(statements)) {
+        Outcome out;
+        out.error = DbError { "22021", "invalid byte sequence for encoding \"UTF8\": 0x00", {}, {}, false };
+        done(std::move(out));
+        return;
+    }
+    std::shared_ptr<void> &slot = loop.locals[this];
+    if (!slot) {
+        // The pool's connections shared among the loops, as many as the cores.
+        const size_t loops = std::max(1u, std::thread::hardware_concurrency());
+        auto pool = std::make_shared<LoopPool>(*this, loop, std::max<size_t>(2, maxConnections_ / loops));
+        loop.addTicker([p = pool.get()] { p->expire(); });
+        slot = pool;
+    }
+    auto job = std::make_unique<LoopPool::Job>();
+    job->who = who;
+    job->statements = std::move(statements);
+    job->readOnly = readOnly;
+    job->deadline = deadlineIn(deadlineMs_);
+    job->done = std::move(done);
+    static_cast<LoopPool *>(slot.get())->submit(std::move(job));
 }
 
 } // namespace korvana::service

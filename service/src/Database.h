@@ -15,6 +15,10 @@
 
 namespace korvana::service {
 
+namespace http {
+class EventLoop;
+}
+
 // One statement of a request transaction; parameters are always bound, never spliced.
 struct Statement {
     std::string sql;
@@ -61,6 +65,11 @@ public:
 
     // readOnly: the transaction may not write (GET and HEAD requests).
     Outcome run(const Identity &who, const std::vector<Statement> &statements, bool readOnly = false);
+    // The same call without blocking a thread: sent from `loop`'s thread over connections that loop owns
+    // (their sockets watched in its event set), and done(outcome) called there when the answer is in.
+    // The deadline, pipelining and prepared statements are those of run().
+    void runAsync(http::EventLoop &loop, const Identity &who, std::vector<Statement> statements, bool readOnly,
+        std::function<void(Outcome)> done);
     // Like run(), but rolls back when decide() answers false (used for single-row writes).
     template<class Decide>
     Outcome runChecked(const Identity &who, const std::vector<Statement> &statements, Decide decide);
@@ -75,9 +84,13 @@ public:
 
     const std::string &conninfo() const { return conninfo_; }
 
+    struct LoopPool; // the connections one event loop owns
+
 private:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     PGconn *acquire(std::string *error, const Deadline &deadline);
+    // A new connection, its session set up and the preamble prepared; null (and *error) when that fails.
+    PGconn *connect(std::string *error, const Deadline &deadline) const;
     void release(PGconn *conn);
     Outcome execute(PGconn *&conn, const Identity *who, const std::vector<Statement> &statements, bool explicitTx,
         bool readOnly, const Deadline &deadline);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -320,11 +321,43 @@ void Gateway::raise(const DbError &e, const Caller &caller) const
     throw ApiError(statusFor(e.sqlstate, caller.authenticated()), e.sqlstate, e.message, e.detail, e.hint);
 }
 
+void Gateway::query(const http::Request &req, http::Response &res, const Identity &who,
+    std::vector<Statement> statements, bool readOnly, std::function<void(const Outcome &, http::Response &)> then)
+{
+    auto outcome = std::make_shared<Outcome>();
+    auto deferred = std::make_shared<http::Deferred>();
+    deferred->run = [db = db_.get(), who, statements = std::move(statements), readOnly, outcome](
+                        http::EventLoop *loop, std::function<void()> done) mutable {
+        if (!loop) {
+            *outcome = db->run(who, statements, readOnly);
+            done();
+            return;
+        }
+        db->runAsync(*loop, who, std::move(statements), readOnly, [outcome, done](Outcome o) {
+            *outcome = std::move(o);
+            done();
+        });
+    };
+    deferred->finish = [outcome, then = std::move(then), method = req.method, path = req.path](http::Response &r) {
+        try {
+            then(*outcome, r);
+        } catch (const ApiError &e) {
+            sendError(r, e);
+        } catch (const std::exception &e) {
+            std::cerr << "korvana-service: " << method << " " << path << ": " << e.what() << "\n";
+            sendError(r, ApiError(500, "PGRST500", "Internal server error"));
+        }
+    };
+    res.deferred = std::move(deferred);
+}
+
 http::Handler Gateway::guarded(http::Handler h)
 {
     return [h](const http::Request &req, http::Response &res) {
         try {
             h(req, res);
+        } catch (const http::NeedsWorker &) {
+            throw;
         } catch (const ApiError &e) {
             sendError(res, e);
         } catch (const std::exception &e) {
@@ -367,9 +400,10 @@ void Gateway::routes()
     // Bodies are capped by what each face takes: JSON for REST and auth, files only for storage.
     const auto restBody = static_cast<size_t>(settings_.getInt("max_rest_body_bytes", 1024 * 1024));
     const size_t smallBody = 64 * 1024;
-    s.route("POST", "/rest/v1/rpc/{name}", bind(&Gateway::rpc), restBody);
-    s.route("GET", "/rest/v1/rpc/{name}", bind(&Gateway::rpc), smallBody);
-    s.route("GET", "/rest/v1/{table}", bind(&Gateway::restRead), smallBody);
+    // Procedure calls and reads wait only on PostgreSQL: they run on the connection's loop.
+    s.route("POST", "/rest/v1/rpc/{name}", bind(&Gateway::rpc), restBody, true);
+    s.route("GET", "/rest/v1/rpc/{name}", bind(&Gateway::rpc), smallBody, true);
+    s.route("GET", "/rest/v1/{table}", bind(&Gateway::restRead), smallBody, true);
     s.route("POST", "/rest/v1/{table}", bind(&Gateway::restWrite), restBody);
     s.route("PATCH", "/rest/v1/{table}", bind(&Gateway::restWrite), restBody);
     s.route("DELETE", "/rest/v1/{table}", bind(&Gateway::restWrite), smallBody);

@@ -64,16 +64,24 @@ private:
     // find, which forces the reload when PostgreSQL has it (created since the last load).
     std::shared_ptr<const Catalogue> catalogue(bool refresh = false, const std::string &missing = {});
     [[noreturn]] void raise(const DbError &e, const Caller &caller) const;
+    // Runs the statements as one transaction under `who`, then then(outcome, res) completes the answer.
+    // On an event loop nothing waits for PostgreSQL: the answer is finished when the result arrives.
+    void query(const http::Request &req, http::Response &res, const Identity &who, std::vector<Statement> statements,
+        bool readOnly, std::function<void(const Outcome &, http::Response &)> then);
 
     // REST
     void restRead(const http::Request &req, http::Response &res);
     void restWrite(const http::Request &req, http::Response &res);
     void rpc(const http::Request &req, http::Response &res);
     // The plan for `name` called with the argument names `given` (`key` names both); 404 when no function fits.
-    std::shared_ptr<const RpcPlan> rpcPlan(
-        const std::string &name, const std::set<std::string> &given, const std::string &key);
+    // loop: called on an event loop, where a plan not yet made that needs the catalogue reloaded throws
+    // http::NeedsWorker instead of waiting.
+    std::shared_ptr<const RpcPlan> rpcPlan(const std::string &name, const std::set<std::string> &given,
+        const std::string &key, http::EventLoop *loop = nullptr);
     // The table and the catalogue that holds it (kept alive by the caller while the table is used).
-    const Table &requireTable(const std::string &name, std::shared_ptr<const Catalogue> &cat);
+    // (loop: as for rpcPlan)
+    const Table &requireTable(
+        const std::string &name, std::shared_ptr<const Catalogue> &cat, http::EventLoop *loop = nullptr);
 
     // auth
     void authToken(const http::Request &req, http::Response &res);

@@ -1,28 +1,35 @@
 #include "Http.h"
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http.hpp>
 
-#include <poll.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
 #include <thread>
+#include <unordered_map>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
-using tcp = asio::ip::tcp;
 
 namespace korvana::service::http {
 
@@ -243,133 +250,142 @@ void Response::setRedirect(const std::string &location, int code)
 
 namespace {
 
-// A socket stream for Beast's blocking reads and writes, with a time limit on every wait.
-class TimedStream {
-public:
-    TimedStream(tcp::socket &socket, int timeoutMs)
-        : m_socket(socket)
-        , m_timeoutMs(timeoutMs)
-    {
-    }
-
-    // Every wait also ends at this point in time (a request trickling in byte by byte).
-    void setDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
-    void clearDeadline() { m_deadline.reset(); }
-
-    template<class Buffers> std::size_t read_some(const Buffers &buffers, beast::error_code &ec)
-    {
-        for (;;) {
-            const std::size_t n = m_socket.read_some(buffers, ec);
-            if (ec != asio::error::would_block)
-                return n;
-            if (!wait(POLLIN, ec))
-                return 0;
-        }
-    }
-    template<class Buffers> std::size_t read_some(const Buffers &buffers)
-    {
-        beast::error_code ec;
-        const std::size_t n = read_some(buffers, ec);
-        if (ec)
-            throw beast::system_error(ec);
-        return n;
-    }
-    template<class Buffers> std::size_t write_some(const Buffers &buffers, beast::error_code &ec)
-    {
-        for (;;) {
-            const std::size_t n = m_socket.write_some(buffers, ec);
-            if (ec != asio::error::would_block)
-                return n;
-            if (!wait(POLLOUT, ec))
-                return 0;
-        }
-    }
-    template<class Buffers> std::size_t write_some(const Buffers &buffers)
-    {
-        beast::error_code ec;
-        const std::size_t n = write_some(buffers, ec);
-        if (ec)
-            throw beast::system_error(ec);
-        return n;
-    }
-
-private:
-    bool wait(short events, beast::error_code &ec)
-    {
-        pollfd p { m_socket.native_handle(), events, 0 };
-        for (;;) {
-            int timeout = m_timeoutMs;
-            if (m_deadline) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    *m_deadline - std::chrono::steady_clock::now())
-                                      .count();
-                timeout = static_cast<int>(std::clamp<long long>(left, 0, m_timeoutMs));
-            }
-            const int r = ::poll(&p, 1, timeout);
-            if (r > 0) {
-                ec = {};
-                return true; // errors and hang-ups are reported by the next read or write
-            }
-            if (r == 0) {
-                ec = asio::error::timed_out;
-                return false;
-            }
-            if (errno != EINTR) {
-                ec = beast::error_code(errno, beast::system_category());
-                return false;
-            }
-        }
-    }
-
-    tcp::socket &m_socket;
-    int m_timeoutMs;
-    std::optional<std::chrono::steady_clock::time_point> m_deadline;
-};
+using Clock = std::chrono::steady_clock;
 
 struct Route {
     std::string method;
     std::string pattern;
     Handler handler;
     size_t maxBodyBytes;
+    bool onLoop;
 };
 
-struct Connection {
+// Threads for handlers that may block. They start as requests need them, up to a limit, and then stay.
+class Workers {
+public:
+    void setLimit(size_t limit) { m_limit = std::max<size_t>(1, limit); }
+
+    void post(std::function<void()> task)
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_tasks.size() > m_idle && m_threads.size() < m_limit) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error &e) {
+                // The task waits for a thread already running.
+                std::cerr << "korvana-service: cannot start a worker: " << e.what() << "\n";
+            }
+        }
+        m_wake.notify_one();
+    }
+
+    // Runs what is queued, then joins every thread.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+        m_stopping = false;
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_tasks.empty()) {
+                std::function<void()> task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+                lock.unlock();
+                task();
+                task = nullptr;
+                lock.lock();
+                continue;
+            }
+            if (m_stopping)
+                return;
+            ++m_idle;
+            m_wake.wait(lock);
+            --m_idle;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    size_t m_limit = 512;
+    bool m_stopping = false;
+};
+
+class Loop;
+
+// One client connection, owned by the loop that accepted it.
+struct Conn {
+    enum class State { Idle, Head, Body, Handling, Writing, Draining };
+    std::uint64_t id = 0;
     int fd = -1;
-    std::thread thread;
-    bool done = false;
     std::string address;
-    // Waiting for the first byte of a request: such a connection may be closed to make room.
-    bool idle = true;
-    std::chrono::steady_clock::time_point idleSince = std::chrono::steady_clock::now();
-    bool evicted = false;
+    State state = State::Idle;
+    Clock::time_point deadline;
+    std::string in; // received, not yet parsed
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser;
+    const Route *route = nullptr;
+    Request req;
+    Response res;
+    unsigned version = 11;
+    bool keepAlive = false;
+    std::string out;
+    size_t sent = 0;
+    size_t served = 0;
+    size_t drained = 0;
+    bool readable = true; // edge-triggered: what the socket may hold or take since the last try
+    bool writable = true;
+    bool peerClosed = false;
+    bool closed = false;
+    bool advancing = false;
 };
 
 } // namespace
 
 struct Server::Impl {
     ServerOptions options;
-    asio::io_context io;
-    tcp::acceptor acceptor { io };
     std::vector<Route> routes;
     Handler errorHandler;
+    int listenFd = -1;
     std::atomic<bool> running { false };
     std::atomic<bool> stopRequested { false };
-    std::mutex mutex; // guards connections and the closing of their sockets
-    std::map<std::uint64_t, Connection> connections;
+    Workers workers;
+
+    // Connection slots across all loops, for the caps and for eviction. The mutex also guards the closing of
+    // client sockets, so an eviction never shuts down a descriptor number that was reused.
+    struct Slot {
+        int fd = -1;
+        std::string address;
+        bool idle = true; // waiting for the first byte of a request: may be closed to make room
+        Clock::time_point idleSince = Clock::now();
+        bool evicted = false;
+    };
+    std::mutex mutex;
+    std::unordered_map<std::uint64_t, Slot> slots;
     std::unordered_map<std::string, size_t> perAddress;
+    size_t live = 0; // slots neither evicted nor closed
     std::uint64_t nextId = 0;
 
-    void serve(tcp::socket socket, std::uint64_t id);
-    bool waitForRequest(tcp::socket &socket, const beast::flat_buffer &buffer, std::uint64_t id, int timeoutMs);
-    void setIdle(std::uint64_t id, bool idle);
-    bool evictIdle();
-    std::size_t liveConnections() const;
     const Route *find(const std::string &method, const std::string &path, std::vector<std::string> *captures) const;
     void finish(Request &req, Response &res) const;
-    bool send(TimedStream &stream, const Request &req, Response &res, unsigned version, bool keepAlive) const;
-    void refuse(TimedStream &stream, int status) const;
-    void drainAndClose(tcp::socket &socket, std::uint64_t id);
-    void reap(bool all);
+    std::string serialize(const Request &req, Response &res, unsigned version, bool &keepAlive) const;
+    std::string refusal(int status) const;
+    bool evictIdle();
+    void setIdle(std::uint64_t id, bool idle);
+    void release(std::uint64_t id, int fd);
 };
 
 const Route *Server::Impl::find(
@@ -388,7 +404,7 @@ void Server::Impl::finish(Request &req, Response &res) const
         errorHandler(req, res);
 }
 
-bool Server::Impl::send(TimedStream &stream, const Request &req, Response &res, unsigned version, bool keepAlive) const
+std::string Server::Impl::serialize(const Request &req, Response &res, unsigned version, bool &keepAlive) const
 {
     for (const auto &[name, value] : res.headers) {
         if (!safeHeaderValue(name) || !safeHeaderValue(value) || name.find(':') != std::string::npos) {
@@ -413,192 +429,462 @@ bool Server::Impl::send(TimedStream &stream, const Request &req, Response &res, 
         out.body() = std::move(res.body);
     out.keep_alive(keepAlive);
     out.prepare_payload();
+    std::string text;
+    text.reserve(256 + out.body().size());
+    bhttp::response_serializer<bhttp::string_body> serializer(out);
+    const bool headOnly = req.method == "HEAD";
+    if (headOnly)
+        serializer.split(true);
     beast::error_code ec;
-    if (req.method == "HEAD") {
-        bhttp::response_serializer<bhttp::string_body> serializer(out);
-        bhttp::write_header(stream, serializer, ec);
-    } else {
-        bhttp::write(stream, out, ec);
+    while (!ec && !(headOnly ? serializer.is_header_done() : serializer.is_done())) {
+        serializer.next(ec, [&](beast::error_code &, const auto &buffers) {
+            for (const auto b : beast::buffers_range_ref(buffers))
+                text.append(static_cast<const char *>(b.data()), b.size());
+            serializer.consume(beast::buffer_bytes(buffers));
+        });
     }
-    return !ec;
+    return text;
 }
 
 // An answer for a request that never reached the routes (oversized, malformed, too many connections).
-void Server::Impl::refuse(TimedStream &stream, int status) const
+std::string Server::Impl::refusal(int status) const
 {
     Request req;
     req.method = "GET";
     Response res;
     res.status = status;
     finish(req, res);
-    send(stream, req, res, 11, false);
-}
-
-// Closes after the answer is out: the peer's unread bytes would otherwise turn the close into a
-// reset that can destroy the answer before the peer reads it.
-void Server::Impl::drainAndClose(tcp::socket &socket, std::uint64_t id)
-{
-    beast::error_code ec;
-    socket.shutdown(tcp::socket::shutdown_send, ec);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    std::size_t drained = 0;
-    char sink[16384];
-    while (!ec && drained < 64 * 1024 * 1024) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p { socket.native_handle(), POLLIN, 0 };
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        const std::size_t n = socket.read_some(asio::buffer(sink), ec);
-        if (ec == asio::error::would_block)
-            ec = {};
-        drained += n;
-    }
-    std::lock_guard lock(mutex);
-    socket.close(ec);
-    if (const auto it = connections.find(id); it != connections.end())
-        it->second.fd = -1;
-}
-
-void Server::Impl::setIdle(std::uint64_t id, bool idle)
-{
-    std::lock_guard lock(mutex);
-    if (const auto it = connections.find(id); it != connections.end()) {
-        it->second.idle = idle;
-        it->second.idleSince = std::chrono::steady_clock::now();
-    }
-}
-
-// Waits for the first byte of the next request; while it waits the connection may be evicted.
-bool Server::Impl::waitForRequest(
-    tcp::socket &socket, const beast::flat_buffer &buffer, std::uint64_t id, int timeoutMs)
-{
-    if (buffer.size() > 0)
-        return true;
-    setIdle(id, true);
-    pollfd p { socket.native_handle(), POLLIN, 0 };
-    int r;
-    do {
-        r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    setIdle(id, false);
-    return r > 0;
+    bool keepAlive = false;
+    return serialize(req, res, 11, keepAlive);
 }
 
 // Closes the connection that has idled longest; false when none idles. Called with the mutex held.
 bool Server::Impl::evictIdle()
 {
-    Connection *oldest = nullptr;
-    for (auto &[id, c] : connections)
-        if (c.idle && !c.done && c.fd >= 0 && (!oldest || c.idleSince < oldest->idleSince))
-            oldest = &c;
+    Slot *oldest = nullptr;
+    for (auto &[id, s] : slots)
+        if (s.idle && !s.evicted && (!oldest || s.idleSince < oldest->idleSince))
+            oldest = &s;
     if (!oldest)
         return false;
-    ::shutdown(oldest->fd, SHUT_RDWR); // its thread wakes, reads the end and closes
-    oldest->idle = false;
+    ::shutdown(oldest->fd, SHUT_RDWR); // its loop reads the end and closes it
     oldest->evicted = true;
+    --live;
     return true;
 }
 
-// Connections still being served. Closed, finished or evicted ones wait in the map for their thread to
-// be joined, and must not keep a newcomer out meanwhile. Called with the mutex held.
-std::size_t Server::Impl::liveConnections() const
+void Server::Impl::setIdle(std::uint64_t id, bool idle)
 {
-    return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [](const auto &entry) {
-        const Connection &c = entry.second;
-        return c.fd >= 0 && !c.done && !c.evicted;
-    }));
+    std::lock_guard lock(mutex);
+    if (const auto it = slots.find(id); it != slots.end()) {
+        it->second.idle = idle;
+        it->second.idleSince = Clock::now();
+    }
 }
 
-void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
+void Server::Impl::release(std::uint64_t id, int fd)
 {
-    using Clock = std::chrono::steady_clock;
-    beast::error_code ec;
-    socket.non_blocking(true, ec);
-    socket.set_option(tcp::no_delay(true), ec);
-    const std::string remote = socket.remote_endpoint(ec).address().to_string();
-    TimedStream stream(socket, options.idleSeconds * 1000);
-    beast::flat_buffer buffer;
-    buffer.reserve(16 * 1024); // most requests then arrive in one read
-    for (std::size_t served = 0; !stopRequested; ++served) {
-        ec = {};
-        // A new connection gets the head time to send its first request, a kept-alive one the idle time.
-        if (!waitForRequest(socket, buffer, id, (served == 0 ? options.headSeconds : options.idleSeconds) * 1000))
-            break;
-        stream.setDeadline(Clock::now() + std::chrono::seconds(options.headSeconds));
-        // The request line alone first: one longer than the head limit is refused before any parsing.
-        int lineStatus = 0;
-        for (;;) {
-            const auto data = buffer.cdata();
-            const std::string_view seen(static_cast<const char *>(data.data()), data.size());
-            const std::size_t eol = seen.find('\n');
-            if (eol >= options.maxHeaderBytes && seen.size() >= options.maxHeaderBytes) {
-                lineStatus = 414;
-                break;
-            }
-            if (eol != std::string_view::npos)
-                break;
-            if (seen.size() >= options.maxHeaderBytes) {
-                lineStatus = 414;
-                break;
-            }
-            const std::size_t n = stream.read_some(buffer.prepare(16 * 1024), ec);
-            buffer.commit(n);
-            if (ec)
-                break;
+    std::lock_guard lock(mutex);
+    if (const auto it = slots.find(id); it != slots.end()) {
+        if (!it->second.evicted)
+            --live;
+        if (const auto a = perAddress.find(it->second.address); a != perAddress.end() && --a->second == 0)
+            perAddress.erase(a);
+        slots.erase(it);
+    }
+    ::close(fd);
+}
+
+namespace {
+
+std::string peerAddress(int fd)
+{
+    sockaddr_storage peer {};
+    socklen_t size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&peer)->sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6 *>(&peer)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+int refusalStatus(const beast::error_code &ec)
+{
+    if (ec == bhttp::error::body_limit)
+        return 413;
+    if (ec == bhttp::error::header_limit)
+        return 431;
+    return 400;
+}
+
+// One event-loop thread: its epoll set holds the listening socket (shared with the other loops), its
+// client connections and whatever deferred work watches (database sockets).
+class Loop final : public EventLoop {
+public:
+    explicit Loop(Server::Impl &server)
+        : m_server(server)
+        , m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+        , m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+        watch(m_wakeFd, EPOLLIN, [this](std::uint32_t) {
+            std::uint64_t n;
+            while (::read(m_wakeFd, &n, sizeof n) > 0) { }
+            runPosted();
+        });
+        // Every loop takes new connections; EPOLLEXCLUSIVE wakes one of them per arrival.
+        watch(m_server.listenFd, EPOLLIN | EPOLLEXCLUSIVE, [this](std::uint32_t) { accept(); });
+    }
+
+    ~Loop() override
+    {
+        locals.clear(); // deferred work's state unwatches its descriptors here
+        m_watches.clear();
+        m_retired.clear();
+        ::close(m_wakeFd);
+        ::close(m_epoll);
+    }
+
+    bool valid() const { return m_epoll >= 0 && m_wakeFd >= 0; }
+
+    void watch(int fd, std::uint32_t events, std::function<void(std::uint32_t)> ready) override
+    {
+        auto w = std::make_unique<Watch>(Watch { fd, std::move(ready), false });
+        epoll_event ev {};
+        ev.events = events;
+        ev.data.ptr = w.get();
+        const auto it = m_watches.find(fd);
+        if (it == m_watches.end()) {
+            if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev) != 0)
+                std::cerr << "korvana-service: cannot watch a socket: " << std::strerror(errno) << "\n";
+            m_watches.emplace(fd, std::move(w));
+            return;
         }
-        if (lineStatus) {
-            refuse(stream, lineStatus);
-            break;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &ev);
+        // The old callback may be running right now: it is freed after this batch of events.
+        it->second->retired = true;
+        m_retired.push_back(std::move(it->second));
+        it->second = std::move(w);
+    }
+
+    void unwatch(int fd) override
+    {
+        const auto it = m_watches.find(fd);
+        if (it == m_watches.end())
+            return;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+        it->second->retired = true;
+        m_retired.push_back(std::move(it->second));
+        m_watches.erase(it);
+    }
+
+    bool post(std::function<void()> task) override
+    {
+        {
+            std::lock_guard lock(m_postMutex);
+            if (m_ended)
+                return false;
+            m_posted.push_back(std::move(task));
         }
-        bhttp::request_parser<bhttp::string_body> parser;
-        parser.header_limit(static_cast<std::uint32_t>(options.maxHeaderBytes));
-        parser.body_limit(options.maxBodyBytes);
-        if (!ec)
-            bhttp::read_header(stream, buffer, parser, ec);
-        Request req;
-        const Route *route = nullptr;
-        int bodyStatus = 0;
-        if (!ec) {
-            const auto &head = parser.get();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+        return true;
+    }
+
+    void runBlocking(std::function<void()> task) override { m_server.workers.post(std::move(task)); }
+
+    void addTicker(std::function<void()> tick) override { m_tickers.push_back(std::move(tick)); }
+
+    void run()
+    {
+        epoll_event events[64];
+        auto lastTick = Clock::now();
+        while (!m_server.stopRequested) {
+            const int n = ::epoll_wait(m_epoll, events, 64, 100);
+            for (int i = 0; i < n; ++i) {
+                Watch *w = static_cast<Watch *>(events[i].data.ptr);
+                if (!w->retired)
+                    w->ready(events[i].events);
+            }
+            m_retired.clear();
+            const auto now = Clock::now();
+            if (now - lastTick >= std::chrono::milliseconds(100)) {
+                lastTick = now;
+                tick(now);
+                m_retired.clear();
+            }
+        }
+        {
+            std::lock_guard lock(m_postMutex);
+            m_ended = true;
+            m_posted.clear();
+        }
+        // Every connection ends with the server, whatever it was doing.
+        const auto conns = m_conns;
+        for (const auto &[id, c] : conns)
+            close(c);
+        unwatch(m_server.listenFd);
+    }
+
+private:
+    struct Watch {
+        int fd;
+        std::function<void(std::uint32_t)> ready;
+        bool retired;
+    };
+
+    void runPosted()
+    {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(m_postMutex);
+            tasks.swap(m_posted);
+        }
+        for (auto &task : tasks)
+            task();
+    }
+
+    void tick(Clock::time_point now)
+    {
+        for (auto &t : m_tickers)
+            t();
+        std::vector<std::shared_ptr<Conn>> due;
+        for (const auto &[id, c] : m_conns)
+            if (c->state != Conn::State::Handling && c->deadline <= now)
+                due.push_back(c);
+        for (const auto &c : due)
+            expire(c);
+    }
+
+    void expire(const std::shared_ptr<Conn> &c)
+    {
+        switch (c->state) {
+        case Conn::State::Head:
+        case Conn::State::Body:
+            // The request did not arrive in time, however it trickled in.
+            refuse(c, 408);
+            return;
+        default:
+            close(c); // nothing asked for in time, an answer not taken, or a peer that never finished
+            return;
+        }
+    }
+
+    void accept()
+    {
+        for (int i = 0; i < 64; ++i) {
+            const int fd = ::accept4(m_server.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            const std::string address = peerAddress(fd);
+            std::unique_lock lock(m_server.mutex);
+            size_t &fromAddress = m_server.perAddress[address];
+            // One address may not take every slot; when all are taken, idle keep-alive connections give way.
+            const bool refused = fromAddress >= m_server.options.maxConnectionsPerAddress
+                || (m_server.live >= m_server.options.maxConnections && !m_server.evictIdle());
+            if (refused) {
+                if (fromAddress == 0)
+                    m_server.perAddress.erase(address);
+                lock.unlock();
+                const std::string answer = m_server.refusal(503);
+                [[maybe_unused]] const ssize_t n
+                    = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::close(fd);
+                continue;
+            }
+            ++fromAddress;
+            ++m_server.live;
+            auto c = std::make_shared<Conn>();
+            c->id = m_server.nextId++;
+            c->fd = fd;
+            c->address = address;
+            m_server.slots.emplace(c->id, Server::Impl::Slot { fd, address, true, Clock::now(), false });
+            lock.unlock();
+            // A new connection gets the head time to send its first request, a kept-alive one the idle time.
+            c->deadline = Clock::now() + std::chrono::seconds(m_server.options.headSeconds);
+            m_conns.emplace(c->id, c);
+            watch(fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, [this, c](std::uint32_t events) {
+                if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+                    c->readable = true;
+                if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+                    c->writable = true;
+                pump(c);
+            });
+        }
+    }
+
+    void close(const std::shared_ptr<Conn> &c)
+    {
+        if (c->closed)
+            return;
+        c->closed = true;
+        unwatch(c->fd);
+        m_server.release(c->id, c->fd);
+        c->fd = -1;
+        m_conns.erase(c->id);
+    }
+
+    // Reads what the socket holds; false when the connection failed.
+    bool readIn(const std::shared_ptr<Conn> &c, bool discard)
+    {
+        while (c->readable) {
+            const ssize_t n = ::recv(c->fd, m_scratch, sizeof m_scratch, 0);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                c->readable = false;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return true;
+                return false;
+            }
+            if (n == 0) {
+                c->readable = false;
+                c->peerClosed = true;
+                return true;
+            }
+            if (discard)
+                c->drained += static_cast<size_t>(n);
+            else
+                c->in.append(m_scratch, static_cast<size_t>(n));
+            // A short read emptied the socket: the next arrival raises a new edge.
+            if (static_cast<size_t>(n) < sizeof m_scratch)
+                c->readable = false;
+            // Enough to refuse it on: stop reading (the refusal closes the connection).
+            else if (c->in.size() > m_server.options.maxHeaderBytes + m_server.options.maxBodyBytes + 65536)
+                return true;
+        }
+        return true;
+    }
+
+    void pump(const std::shared_ptr<Conn> &c)
+    {
+        if (c->closed)
+            return;
+        if (c->state == Conn::State::Writing) {
+            if (c->writable)
+                flush(c);
+            return;
+        }
+        if (c->state == Conn::State::Handling)
+            return; // read on once the answer is out
+        if (c->state == Conn::State::Draining) {
+            if (!readIn(c, true) || c->peerClosed || c->drained >= 64 * 1024 * 1024)
+                close(c);
+            return;
+        }
+        if (!readIn(c, false)) {
+            close(c);
+            return;
+        }
+        advance(c);
+    }
+
+    // Parses what has arrived and serves each whole request, in order.
+    void advance(const std::shared_ptr<Conn> &c)
+    {
+        c->advancing = true;
+        while (!c->closed && step(c)) { }
+        c->advancing = false;
+        if (c->closed)
+            return;
+        // The peer went away with a request unfinished (or none begun): nothing to answer.
+        const bool reading
+            = c->state == Conn::State::Idle || c->state == Conn::State::Head || c->state == Conn::State::Body;
+        if (reading && c->peerClosed)
+            close(c);
+    }
+
+    // One step of the reading state machine; false when it must wait for more.
+    bool step(const std::shared_ptr<Conn> &c)
+    {
+        const ServerOptions &o = m_server.options;
+        switch (c->state) {
+        case Conn::State::Idle:
+            if (c->in.empty() || m_server.stopRequested)
+                return false;
+            c->state = Conn::State::Head;
+            c->deadline = Clock::now() + std::chrono::seconds(o.headSeconds);
+            m_server.setIdle(c->id, false);
+            c->parser.emplace();
+            c->parser->header_limit(static_cast<std::uint32_t>(o.maxHeaderBytes));
+            c->parser->body_limit(o.maxBodyBytes);
+            return true;
+        case Conn::State::Head: {
+            // The request line alone first: one longer than the head limit is refused before any parsing.
+            const size_t eol = c->in.find('\n');
+            if ((eol == std::string::npos || eol >= o.maxHeaderBytes) && c->in.size() >= o.maxHeaderBytes) {
+                refuse(c, 414);
+                return false;
+            }
+            beast::error_code ec;
+            const size_t used = c->parser->put(asio::buffer(c->in.data(), c->in.size()), ec);
+            c->in.erase(0, used);
+            if (ec == bhttp::error::need_more)
+                ec = {};
+            if (ec) {
+                refuse(c, refusalStatus(ec));
+                return false;
+            }
+            if (!c->parser->is_header_done())
+                return false;
+            const auto &head = c->parser->get();
+            Request &req = c->req;
+            req = Request();
             req.method = std::string(head.method_string());
             req.target = std::string(head.target());
-            const std::size_t q = req.target.find('?');
+            const size_t q = req.target.find('?');
             req.path = percentDecode(std::string_view(req.target).substr(0, q), false);
-            route = find(req.method, req.path, &req.matches);
-            const std::size_t limit = route && route->maxBodyBytes ? route->maxBodyBytes : options.maxBodyBytes;
-            parser.body_limit(limit);
-            if (parser.content_length() && *parser.content_length() > limit)
-                bodyStatus = 413;
-        }
-        if (bodyStatus) {
-            refuse(stream, bodyStatus);
-            break;
-        }
-        stream.setDeadline(Clock::now() + std::chrono::seconds(options.bodySeconds));
-        if (!ec && beast::iequals(parser.get()[bhttp::field::expect], "100-continue") && !parser.is_done()) {
-            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::write(stream, asio::buffer(kContinue, sizeof kContinue - 1), ec);
-        }
-        if (!ec && !parser.is_done())
-            bhttp::read(stream, buffer, parser, ec);
-        stream.clearDeadline();
-        if (ec) {
-            const bool quiet = ec == bhttp::error::end_of_stream || ec == asio::error::eof
-                || ec == asio::error::timed_out || ec == asio::error::connection_reset
-                || ec == bhttp::error::partial_message || stopRequested;
-            if (!quiet) {
-                refuse(stream, ec == bhttp::error::body_limit ? 413 : ec == bhttp::error::header_limit ? 431 : 400);
-            } else if (ec == asio::error::timed_out) {
-                refuse(stream, 408);
+            c->route = m_server.find(req.method, req.path, &req.matches);
+            const size_t limit = c->route && c->route->maxBodyBytes ? c->route->maxBodyBytes : o.maxBodyBytes;
+            c->parser->body_limit(limit);
+            if (c->parser->content_length() && *c->parser->content_length() > limit) {
+                refuse(c, 413);
+                return false;
             }
-            break;
+            c->parser->eager(true);
+            c->state = Conn::State::Body;
+            c->deadline = Clock::now() + std::chrono::seconds(o.bodySeconds);
+            if (beast::iequals(head[bhttp::field::expect], "100-continue") && !c->parser->is_done() && c->in.empty()) {
+                static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                [[maybe_unused]] const ssize_t n = ::send(c->fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+            }
+            return true;
         }
-        auto message = parser.release();
-        req.remoteAddress = remote;
-        const std::size_t q = req.target.find('?');
+        case Conn::State::Body: {
+            if (!c->parser->is_done()) {
+                if (c->in.empty())
+                    return false;
+                beast::error_code ec;
+                const size_t used = c->parser->put(asio::buffer(c->in.data(), c->in.size()), ec);
+                c->in.erase(0, used);
+                if (ec == bhttp::error::need_more)
+                    ec = {};
+                if (ec) {
+                    refuse(c, refusalStatus(ec));
+                    return false;
+                }
+                if (!c->parser->is_done())
+                    return false;
+            }
+            dispatch(c);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void dispatch(const std::shared_ptr<Conn> &c)
+    {
+        auto message = c->parser->release();
+        c->parser.reset();
+        Request &req = c->req;
+        req.remoteAddress = c->address;
+        const size_t q = req.target.find('?');
         if (q != std::string::npos)
             parseQueryInto(std::string_view(req.target).substr(q + 1), req.params);
         for (const auto &field : message)
@@ -606,63 +892,176 @@ void Server::Impl::serve(tcp::socket socket, std::uint64_t id)
         req.body = std::move(message.body());
         if (startsWithNoCase(req.header("Content-Type"), "application/x-www-form-urlencoded"))
             parseQueryInto(req.body, req.params);
-
-        Response res;
-        if (route) {
+        c->version = message.version();
+        c->keepAlive = message.keep_alive() && c->served + 1 < m_server.options.maxRequestsPerConnection;
+        c->res = Response();
+        c->state = Conn::State::Handling;
+        c->deadline = Clock::time_point::max();
+        if (!c->route) {
+            c->res.status = 404;
+            respond(c);
+            return;
+        }
+        if (c->route->onLoop && req.body.size() <= m_server.options.loopBodyBytes) {
+            req.loop = this;
+            bool handled = true;
             try {
-                route->handler(req, res);
+                c->route->handler(req, c->res);
+            } catch (const NeedsWorker &) {
+                handled = false;
             } catch (const std::exception &e) {
-                std::cerr << "korvana-service: " << req.method << " " << req.path.substr(0, 200) << ": " << e.what()
-                          << "\n";
-                res = Response();
-                res.status = 500;
+                failed(c, e.what());
             }
-        } else {
-            res.status = 404;
+            req.loop = nullptr;
+            if (handled) {
+                if (std::shared_ptr<Deferred> d = std::move(c->res.deferred)) {
+                    d->run(this, [this, c, d] {
+                        if (c->closed)
+                            return;
+                        completeDeferred(c, *d);
+                        respond(c);
+                    });
+                    return;
+                }
+                respond(c);
+                return;
+            }
+            c->res = Response();
         }
-        finish(req, res);
-        const bool keepAlive = message.keep_alive() && served + 1 < options.maxRequestsPerConnection && !stopRequested;
-        if (!send(stream, req, res, message.version(), keepAlive) || !keepAlive)
-            break;
+        // A handler that may block runs on a worker; the answer comes back to this loop.
+        m_server.workers.post([this, c] {
+            try {
+                c->route->handler(c->req, c->res);
+            } catch (const std::exception &e) {
+                failed(c, e.what());
+            } catch (const NeedsWorker &) {
+                failed(c, "a handler asked for a worker on a worker");
+            }
+            if (std::shared_ptr<Deferred> d = std::move(c->res.deferred)) {
+                d->run(nullptr, [] {});
+                completeDeferred(c, *d);
+            }
+            post([this, c] {
+                if (!c->closed)
+                    respond(c);
+            });
+        });
     }
-    drainAndClose(socket, id);
-}
 
-void Server::Impl::reap(bool all)
-{
-    std::vector<std::thread> finished;
+    static void failed(const std::shared_ptr<Conn> &c, const char *what)
     {
-        std::lock_guard lock(mutex);
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (all || it->second.done) {
-                finished.push_back(std::move(it->second.thread));
-                if (const auto a = perAddress.find(it->second.address); a != perAddress.end() && --a->second == 0)
-                    perAddress.erase(a);
-                it = connections.erase(it);
-            } else {
-                ++it;
-            }
+        std::cerr << "korvana-service: " << c->req.method << " " << c->req.path.substr(0, 200) << ": " << what << "\n";
+        c->res = Response();
+        c->res.status = 500;
+    }
+
+    static void completeDeferred(const std::shared_ptr<Conn> &c, Deferred &d)
+    {
+        try {
+            d.finish(c->res);
+        } catch (const std::exception &e) {
+            failed(c, e.what());
         }
     }
-    for (std::thread &t : finished)
-        if (t.joinable())
-            t.join();
-}
+
+    void respond(const std::shared_ptr<Conn> &c)
+    {
+        m_server.finish(c->req, c->res);
+        bool keepAlive = c->keepAlive && !m_server.stopRequested;
+        c->out = m_server.serialize(c->req, c->res, c->version, keepAlive);
+        c->keepAlive = keepAlive;
+        c->req = Request();
+        c->res = Response();
+        ++c->served;
+        startWrite(c);
+    }
+
+    void refuse(const std::shared_ptr<Conn> &c, int status)
+    {
+        c->parser.reset();
+        c->out = m_server.refusal(status);
+        c->keepAlive = false;
+        startWrite(c);
+    }
+
+    void startWrite(const std::shared_ptr<Conn> &c)
+    {
+        c->state = Conn::State::Writing;
+        c->sent = 0;
+        c->deadline = Clock::now() + std::chrono::seconds(m_server.options.idleSeconds);
+        flush(c);
+    }
+
+    void flush(const std::shared_ptr<Conn> &c)
+    {
+        while (c->sent < c->out.size()) {
+            const ssize_t n = ::send(c->fd, c->out.data() + c->sent, c->out.size() - c->sent, MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    c->writable = false;
+                    // The limit is on each wait for the peer to take more.
+                    c->deadline = Clock::now() + std::chrono::seconds(m_server.options.idleSeconds);
+                    return;
+                }
+                close(c);
+                return;
+            }
+            c->sent += static_cast<size_t>(n);
+        }
+        c->out.clear();
+        if (!c->keepAlive) {
+            // Closes after the answer is out: the peer's unread bytes would otherwise turn the close into a
+            // reset that can destroy the answer before the peer reads it.
+            ::shutdown(c->fd, SHUT_WR);
+            c->state = Conn::State::Draining;
+            c->deadline = Clock::now() + std::chrono::seconds(2);
+            c->in.clear();
+            pump(c);
+            return;
+        }
+        c->state = Conn::State::Idle;
+        c->deadline = Clock::now() + std::chrono::seconds(m_server.options.idleSeconds);
+        m_server.setIdle(c->id, true);
+        // Requests that arrived meanwhile (pipelined, or an edge seen while handling) are served next.
+        if (!c->advancing)
+            pump(c);
+    }
+
+    Server::Impl &m_server;
+    int m_epoll;
+    int m_wakeFd;
+    std::unordered_map<int, std::unique_ptr<Watch>> m_watches;
+    std::vector<std::unique_ptr<Watch>> m_retired; // unwatched during a batch of events; freed after it
+    std::mutex m_postMutex;
+    std::vector<std::function<void()>> m_posted;
+    bool m_ended = false;
+    std::vector<std::function<void()>> m_tickers;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Conn>> m_conns;
+    char m_scratch[16384];
+};
+
+} // namespace
 
 Server::Server(ServerOptions options)
     : d(std::make_unique<Impl>())
 {
     d->options = options;
+    d->workers.setLimit(options.maxWorkers);
 }
 
 Server::~Server()
 {
     stop();
+    if (d->listenFd >= 0)
+        ::close(d->listenFd);
 }
 
-void Server::route(const std::string &method, const std::string &pattern, Handler handler, size_t maxBodyBytes)
+void Server::route(
+    const std::string &method, const std::string &pattern, Handler handler, size_t maxBodyBytes, bool onLoop)
 {
-    d->routes.push_back({ method, pattern, std::move(handler), maxBodyBytes });
+    d->routes.push_back({ method, pattern, std::move(handler), maxBodyBytes, onLoop });
 }
 
 void Server::setErrorHandler(Handler handler)
@@ -672,88 +1071,62 @@ void Server::setErrorHandler(Handler handler)
 
 int Server::bind(const std::string &host, int port)
 {
-    beast::error_code ec;
-    const auto address = asio::ip::make_address(host, ec);
-    if (ec)
-        return -1;
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    d->acceptor.open(endpoint.protocol(), ec);
-    if (!ec)
-        d->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec)
-        d->acceptor.bind(endpoint, ec);
-    if (!ec)
-        d->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (!ec)
-        d->acceptor.non_blocking(true, ec);
-    if (ec) {
-        d->acceptor.close(ec);
+    sockaddr_storage address {};
+    socklen_t size = 0;
+    auto *v4 = reinterpret_cast<sockaddr_in *>(&address);
+    auto *v6 = reinterpret_cast<sockaddr_in6 *>(&address);
+    if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        size = sizeof *v4;
+    } else if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        size = sizeof *v6;
+    } else {
         return -1;
     }
-    return d->acceptor.local_endpoint(ec).port();
+    const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    if (d->listenFd >= 0)
+        ::close(d->listenFd);
+    d->listenFd = fd;
+    return ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
 }
 
 bool Server::run()
 {
-    if (!d->acceptor.is_open() || d->stopRequested)
+    if (d->listenFd < 0 || d->stopRequested)
         return false;
+    const int count
+        = d->options.loops > 0 ? d->options.loops : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Loop>> loops;
+    for (int i = 0; i < count; ++i) {
+        loops.push_back(std::make_unique<Loop>(*d));
+        if (!loops.back()->valid())
+            return false;
+    }
     d->running = true;
-    while (!d->stopRequested) {
-        pollfd p { d->acceptor.native_handle(), POLLIN, 0 };
-        const int ready = ::poll(&p, 1, 200);
-        d->reap(false);
-        if (ready <= 0)
-            continue;
-        tcp::socket socket(d->io);
-        beast::error_code ec;
-        d->acceptor.accept(socket, ec);
-        if (ec)
-            continue;
-        const std::string address = socket.remote_endpoint(ec).address().to_string();
-        std::lock_guard lock(d->mutex);
-        std::size_t &fromAddress = d->perAddress[address];
-        // One address may not take every slot; when all are taken, idle keep-alive connections give way.
-        const bool refused = fromAddress >= d->options.maxConnectionsPerAddress
-            || (d->liveConnections() >= d->options.maxConnections && !d->evictIdle());
-        if (refused) {
-            if (fromAddress == 0)
-                d->perAddress.erase(address);
-            socket.non_blocking(true, ec);
-            TimedStream stream(socket, 200);
-            d->refuse(stream, 503);
-            socket.close(ec);
-            continue;
-        }
-        ++fromAddress;
-        const std::uint64_t id = d->nextId++;
-        Connection &c = d->connections[id];
-        c.fd = socket.native_handle();
-        c.address = address;
-        try {
-            c.thread = std::thread([impl = d.get(), id, s = std::move(socket)]() mutable {
-                impl->serve(std::move(s), id);
-                std::lock_guard lock(impl->mutex);
-                if (const auto it = impl->connections.find(id); it != impl->connections.end())
-                    it->second.done = true;
-            });
-        } catch (const std::system_error &e) {
-            // No thread to serve it: the connection (owned by the discarded task) is already closed.
-            std::cerr << "korvana-service: cannot serve a connection: " << e.what() << "\n";
-            d->connections.erase(id);
-            if (--fromAddress == 0)
-                d->perAddress.erase(address);
-        }
-    }
-    {
-        // Wake every connection blocked in a wait; each then closes its own socket.
-        std::lock_guard lock(d->mutex);
-        for (const auto &[id, c] : d->connections)
-            if (c.fd >= 0)
-                ::shutdown(c.fd, SHUT_RDWR);
-    }
-    d->reap(true);
-    beast::error_code ec;
-    d->acceptor.close(ec);
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < loops.size(); ++i)
+        threads.emplace_back([loop = loops[i].get()] { loop->run(); });
+    loops[0]->run();
+    for (std::thread &t : threads)
+        t.join();
+    // Handlers still running on workers finish before the loops they answer to go away.
+    d->workers.stop();
+    loops.clear();
+    ::close(d->listenFd);
+    d->listenFd = -1;
     d->running = false;
     return true;
 }

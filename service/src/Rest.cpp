@@ -104,11 +104,15 @@ void applyRangeHeader(const http::Request &req, std::optional<long long> &limit,
 
 } // namespace
 
-const Table &Gateway::requireTable(const std::string &name, std::shared_ptr<const Catalogue> &cat)
+const Table &Gateway::requireTable(
+    const std::string &name, std::shared_ptr<const Catalogue> &cat, http::EventLoop *loop)
 {
     cat = catalogue();
-    if (!cat->table(name))
+    if (!cat->table(name)) {
+        if (loop)
+            throw http::NeedsWorker(); // reloading the catalogue waits on PostgreSQL
         cat = catalogue(true, name);
+    }
     if (const Table *t = cat->table(name))
         return *t;
     throw ApiError(404, "42P01", "relation \"public." + name + "\" does not exist", {},
@@ -120,7 +124,7 @@ void Gateway::restRead(const http::Request &req, http::Response &res)
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];
     std::shared_ptr<const Catalogue> cat;
-    const Table &table = requireTable(name, cat);
+    const Table &table = requireTable(name, cat, req.loop);
     const RestQuery query = RestQuery::parse(paramsOf(req));
     const Prefer prefer = parsePrefer(req);
 
@@ -143,32 +147,36 @@ void Gateway::restRead(const http::Request &req, http::Response &res)
                 + bc.where(table, "t0", "", pc) + " AND " + bc.innerJoins(table, "t0", query.select, "", pc),
             pc.values });
     }
-    const Outcome out = db_->run(caller.identity, statements, true);
-    if (!out.ok())
-        raise(*out.error, caller);
-    const size_t rows = std::stoul(out.results[0].text(0, 1));
     const long long first = offset.value_or(query.levels.at("").offset.value_or(0));
-    const std::string total = counting ? out.results[1].text() : "*";
-    // With a known total: a page past the end is refused, a part of the rows is "partial content".
-    int status = 200;
-    if (counting) {
-        const long long all = std::stoll(total);
-        if (first > all)
-            throw ApiError(416, "PGRST103", "Requested range not satisfiable",
-                "An offset of " + std::to_string(first) + " was requested, but there are only " + total + " rows.");
-        if (static_cast<long long>(rows) < all)
-            status = 206;
-    }
-    res.setHeader("Content-Range",
-        rows == 0 ? "*/" + total : std::to_string(first) + "-" + std::to_string(first + rows - 1) + "/" + total);
-    if (wantsSingle(req)) {
-        if (rows != 1)
-            throw singleError(rows);
-        sendJson(res, 200, unwrapSingle(out.results[0].text()));
-        res.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
-        return;
-    }
-    sendJson(res, status, out.results[0].text());
+    this->query(req, res, caller.identity, std::move(statements), true,
+        [this, caller, counting, first, single = wantsSingle(req)](const Outcome &out, http::Response &answer) {
+            if (!out.ok())
+                raise(*out.error, caller);
+            const size_t rows = std::stoul(out.results[0].text(0, 1));
+            const std::string total = counting ? out.results[1].text() : "*";
+            // With a known total: a page past the end is refused, a part of the rows is "partial content".
+            int status = 200;
+            if (counting) {
+                const long long all = std::stoll(total);
+                if (first > all)
+                    throw ApiError(416, "PGRST103", "Requested range not satisfiable",
+                        "An offset of " + std::to_string(first) + " was requested, but there are only " + total
+                            + " rows.");
+                if (static_cast<long long>(rows) < all)
+                    status = 206;
+            }
+            answer.setHeader("Content-Range",
+                rows == 0 ? "*/" + total
+                          : std::to_string(first) + "-" + std::to_string(first + rows - 1) + "/" + total);
+            if (single) {
+                if (rows != 1)
+                    throw singleError(rows);
+                sendJson(answer, 200, unwrapSingle(out.results[0].text()));
+                answer.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+                return;
+            }
+            sendJson(answer, status, out.results[0].text());
+        });
 }
 
 void Gateway::restWrite(const http::Request &req, http::Response &res)
@@ -176,7 +184,7 @@ void Gateway::restWrite(const http::Request &req, http::Response &res)
     const Caller caller = authenticate(req);
     const std::string name = req.matches[1];
     std::shared_ptr<const Catalogue> cat;
-    const Table &table = requireTable(name, cat);
+    const Table &table = requireTable(name, cat, req.loop);
     const RestQuery query = RestQuery::parse(paramsOf(req));
     const Prefer prefer = parsePrefer(req);
     const bool single = wantsSingle(req);
@@ -294,7 +302,7 @@ void Gateway::restWrite(const http::Request &req, http::Response &res)
 }
 
 std::shared_ptr<const RpcPlan> Gateway::rpcPlan(
-    const std::string &name, const std::set<std::string> &given, const std::string &key)
+    const std::string &name, const std::set<std::string> &given, const std::string &key, http::EventLoop *loop)
 {
     auto cat = catalogue();
     {
@@ -324,6 +332,8 @@ std::shared_ptr<const RpcPlan> Gateway::rpcPlan(
         return best;
     };
     const Function *fn = pick(*cat);
+    if (!fn && loop)
+        throw http::NeedsWorker(); // reloading the catalogue waits on PostgreSQL
     if (!fn) {
         cat = catalogue(true, cat->functions.count(name) ? std::string() : name);
         fn = pick(*cat);
@@ -400,29 +410,31 @@ void Gateway::rpc(const http::Request &req, http::Response &res)
         key += '/' + std::to_string(arg.size()) + ':' + arg;
         given.insert(std::move(arg));
     }
-    const std::shared_ptr<const RpcPlan> plan = rpcPlan(name, given, key);
+    const std::shared_ptr<const RpcPlan> plan = rpcPlan(name, given, key, req.loop);
 
     std::vector<Statement> statements { { plan->sql, {} } };
     if (plan->takesArguments)
         statements[0].params.emplace_back(
             req.method == "POST" ? req.body : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
     // As on the hosted service, only POST may write: GET and HEAD run in a read-only transaction.
-    const Outcome out = db_->run(caller.identity, statements, req.method != "POST");
-    if (!out.ok())
-        raise(*out.error, caller);
-    if (plan->returnsVoid) {
-        res.status = 204;
-        return;
-    }
-    const std::string text = out.results[0].empty() ? "null" : out.results[0].text();
-    if (wantsSingle(req) && plan->returnsSet) {
-        const size_t rows = std::stoul(out.results[0].text(0, 1));
-        if (rows != 1)
-            throw singleError(rows);
-        sendJson(res, 200, unwrapSingle(text));
-        return;
-    }
-    sendJson(res, 200, out.results[0].at(0, 0) ? text : "null");
+    query(req, res, caller.identity, std::move(statements), req.method != "POST",
+        [this, caller, plan, single = wantsSingle(req)](const Outcome &out, http::Response &answer) {
+            if (!out.ok())
+                raise(*out.error, caller);
+            if (plan->returnsVoid) {
+                answer.status = 204;
+                return;
+            }
+            const std::string text = out.results[0].empty() ? "null" : out.results[0].text();
+            if (single && plan->returnsSet) {
+                const size_t rows = std::stoul(out.results[0].text(0, 1));
+                if (rows != 1)
+                    throw singleError(rows);
+                sendJson(answer, 200, unwrapSingle(text));
+                return;
+            }
+            sendJson(answer, 200, out.results[0].at(0, 0) ? text : "null");
+        });
 }
 
 } // namespace korvana::service
