@@ -9,6 +9,7 @@
 // The paths are measured in alternating rounds so all see the same machine load; the load average is
 // printed because other work on the machine moves every figure.
 // Usage: bench_service [seconds per round] [client counts...]   (default 1.5 s; 1 8 32; two rounds each)
+// KORVANA_BENCH_SET="key=value ..." passes settings to the gateway (to compare pool sizes, for example).
 #include "LocalService.h"
 #include "RawHttp.h"
 
@@ -187,6 +188,9 @@ int main(int argc, char **argv)
     if (clientCounts.empty())
         clientCounts = { 1, 8, 32 };
     LocalService service;
+    for (const QString &pair : qEnvironmentVariable("KORVANA_BENCH_SET").split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (const qsizetype eq = pair.indexOf(QLatin1Char('=')); eq > 0)
+            service.setSetting(pair.left(eq), pair.mid(eq + 1));
     QString error;
     if (!service.start(&error)) {
         std::fprintf(stderr, "cannot start the local service: %s\n", qPrintable(error));

@@ -469,14 +469,10 @@ Outcome Database::script(const std::string &sql)
 namespace korvana::service {
 
 // The connections one event loop owns, and the calls waiting for them. Used only on that loop's thread.
+// When every connection is busy, further calls queue on the least busy one as later pipelines (each ended
+// by its own Sync, so one call's error never touches the next): PostgreSQL then takes them in one read and
+// answers them in one write, instead of a wake-up per call.
 struct Database::LoopPool {
-    struct Conn {
-        PGconn *pg = nullptr;
-        int fd = -1;
-        bool busy = false;
-        bool flushing = false;
-        std::unordered_map<std::string, std::string> prepared; // statement name by SQL text
-    };
     struct Command {
         size_t statement;
         bool prepare;
@@ -498,20 +494,31 @@ struct Database::LoopPool {
         int nulls = 0;
         Outcome out;
     };
+    struct Conn {
+        PGconn *pg = nullptr;
+        int fd = -1;
+        bool flushing = false;
+        std::deque<std::unique_ptr<Job>> inflight; // sent, answered in this order
+        std::unordered_map<std::string, std::string> prepared; // statement name by SQL text
+        std::unordered_map<std::string, std::string> preparing; // sent in a pipeline not yet answered
+        size_t names = 0;
+    };
+    using Finished = std::vector<std::pair<std::function<void(Outcome)>, Outcome>>;
 
     Database &db;
     http::EventLoop &loop;
     size_t limit;
+    size_t depth;
     std::vector<std::unique_ptr<Conn>> conns;
     size_t opening = 0;
     std::deque<std::unique_ptr<Job>> queue;
-    std::unordered_map<Conn *, std::unique_ptr<Job>> running;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-    LoopPool(Database &d, http::EventLoop &l, size_t max)
+    LoopPool(Database &d, http::EventLoop &l, size_t max, size_t pipelineDepth)
         : db(d)
         , loop(l)
         , limit(max)
+        , depth(std::max<size_t>(1, pipelineDepth))
     {
     }
 
@@ -524,30 +531,37 @@ struct Database::LoopPool {
         }
     }
 
+    static void deliver(Finished &finished)
+    {
+        for (auto &[done, out] : finished)
+            done(std::move(out));
+        finished.clear();
+    }
+
     void submit(std::unique_ptr<Job> job)
     {
         queue.push_back(std::move(job));
-        pump();
+        Finished finished;
+        pump(finished);
+        deliver(finished);
     }
 
-    // Starts queued calls on idle connections, opening more (on a worker: connecting blocks) up to the limit.
-    void pump()
+    // Starts queued calls: on an idle connection, else (opening another on a worker, as connecting blocks,
+    // while under the limit) behind the calls of the least busy one.
+    void pump(Finished &finished)
     {
         while (!queue.empty()) {
-            Conn *idle = nullptr;
+            Conn *best = nullptr;
             for (auto &c : conns)
-                if (!c->busy) {
-                    idle = c.get();
-                    break;
-                }
-            if (!idle) {
-                if (conns.size() + opening < limit)
-                    open();
+                if (!best || c->inflight.size() < best->inflight.size())
+                    best = c.get();
+            if ((!best || !best->inflight.empty()) && conns.size() + opening < limit)
+                open();
+            if (!best || best->inflight.size() >= depth || (!best->inflight.empty() && opening > 0))
                 return;
-            }
             std::unique_ptr<Job> job = std::move(queue.front());
             queue.pop_front();
-            start(idle, std::move(job));
+            start(best, std::move(job), finished);
         }
     }
 
@@ -579,40 +593,45 @@ struct Database::LoopPool {
     void adopt(PGconn *pg, const std::string &error)
     {
         --opening;
+        Finished finished;
         if (!pg) {
             // As with a blocking call, the call that needed the connection learns why there is none.
             if (!queue.empty()) {
                 std::unique_ptr<Job> job = std::move(queue.front());
                 queue.pop_front();
-                fail(std::move(job), DbError { "08006", "Could not connect to the database", error, {}, true });
+                fail(std::move(job), DbError { "08006", "Could not connect to the database", error, {}, true },
+                    finished);
             }
-            pump();
-            return;
+        } else {
+            auto c = std::make_unique<Conn>();
+            c->pg = pg;
+            c->fd = PQsocket(pg);
+            Conn *raw = c.get();
+            conns.push_back(std::move(c));
+            loop.watch(raw->fd, EPOLLIN, [this, raw](std::uint32_t events) { ready(raw, events); });
         }
-        auto c = std::make_unique<Conn>();
-        c->pg = pg;
-        c->fd = PQsocket(pg);
-        Conn *raw = c.get();
-        conns.push_back(std::move(c));
-        loop.watch(raw->fd, EPOLLIN, [this, raw](std::uint32_t events) { ready(raw, events); });
-        pump();
+        pump(finished);
+        deliver(finished);
     }
 
-    void drop(Conn *c)
+    // Ends a connection; the calls still on it fail with `error`.
+    void drop(Conn *c, const DbError &error, Finished &finished)
     {
+        for (auto &job : c->inflight)
+            fail(std::move(job), error, finished);
         loop.unwatch(c->fd);
         PQfinish(c->pg);
         conns.erase(std::find_if(conns.begin(), conns.end(), [c](const auto &p) { return p.get() == c; }));
     }
 
-    static void fail(std::unique_ptr<Job> job, DbError error)
+    static void fail(std::unique_ptr<Job> job, DbError error, Finished &finished)
     {
         Outcome out;
         out.error = std::move(error);
-        job->done(std::move(out));
+        finished.emplace_back(std::move(job->done), std::move(out));
     }
 
-    void start(Conn *c, std::unique_ptr<Job> job)
+    void start(Conn *c, std::unique_ptr<Job> job, Finished &finished)
     {
         Job &j = *job;
         j.preamble.params = { j.who.role, j.who.claimsJson, std::string(j.readOnly ? "on" : "off") };
@@ -627,7 +646,6 @@ struct Database::LoopPool {
         j.out = Outcome();
         bool sent = PQstatus(c->pg) == CONNECTION_OK;
         std::vector<const char *> values;
-        std::vector<std::string> added; // names prepared in this pipeline, by statement
         for (size_t i = 0; i < j.all.size() && sent; ++i) {
             const Statement &s = *j.all[i];
             values.clear();
@@ -639,14 +657,16 @@ struct Database::LoopPool {
                 j.commands.push_back({ i, false, {} });
                 continue;
             }
-            auto known = c->prepared.find(s.sql);
+            // Only a statement whose preparation has been answered is used by name: one prepared in an earlier
+            // pipeline still in flight could yet fail there.
+            const auto known = c->prepared.find(s.sql);
             const std::string *name = known == c->prepared.end() ? nullptr : &known->second;
-            std::string fresh;
-            if (!name && c->prepared.size() + j.commands.size() < 256) {
-                fresh = "korvana_a" + std::to_string(c->prepared.size()) + "_" + std::to_string(i);
+            if (!name && !c->preparing.count(s.sql) && c->prepared.size() + c->preparing.size() < 256) {
+                std::string fresh = "korvana_a" + std::to_string(c->names++);
                 sent = PQsendPrepare(c->pg, fresh.c_str(), s.sql.c_str(), n, nullptr) == 1;
-                j.commands.push_back({ i, true, fresh });
-                name = &fresh;
+                c->preparing.emplace(s.sql, fresh);
+                j.commands.push_back({ i, true, std::move(fresh) });
+                name = &j.commands.back().name;
             }
             if (!sent)
                 break;
@@ -658,24 +678,22 @@ struct Database::LoopPool {
         }
         if (sent)
             sent = PQpipelineSync(c->pg) == 1;
-        int flushed = sent ? PQflush(c->pg) : -1;
+        const int flushed = sent ? PQflush(c->pg) : -1;
         if (flushed < 0) {
-            // The connection died while idle (a server restart): nothing ran, so another may take the call.
-            const std::string message = PQerrorMessage(c->pg);
-            drop(c);
-            if (!job->retried) {
+            DbError error { "08006", PQerrorMessage(c->pg), {}, {}, true };
+            // A connection that died while idle (a server restart) ran nothing: another may take the call.
+            const bool idle = c->inflight.empty();
+            drop(c, error, finished);
+            if (idle && !job->retried) {
                 job->retried = true;
                 queue.push_front(std::move(job));
-                pump();
             } else {
-                fail(std::move(job), DbError { "08006", message, {}, {}, true });
-                pump();
+                fail(std::move(job), std::move(error), finished);
             }
             return;
         }
-        c->busy = true;
-        running[c] = std::move(job);
-        if (flushed == 1) {
+        c->inflight.push_back(std::move(job));
+        if (flushed == 1 && !c->flushing) {
             c->flushing = true;
             loop.watch(c->fd, EPOLLIN | EPOLLOUT, [this, c](std::uint32_t events) { ready(c, events); });
         }
@@ -683,9 +701,17 @@ struct Database::LoopPool {
 
     void ready(Conn *c, std::uint32_t events)
     {
+        Finished finished;
+        collect(c, events, finished);
+        pump(finished);
+        deliver(finished);
+    }
+
+    // Takes in what PostgreSQL sent; answered calls go to `finished` (delivered once `c` is no longer used).
+    void collect(Conn *c, std::uint32_t events, Finished &finished)
+    {
         if (c->flushing && (events & EPOLLOUT)) {
-            const int flushed = PQflush(c->pg);
-            if (flushed <= 0) {
+            if (PQflush(c->pg) <= 0) {
                 c->flushing = false;
                 loop.watch(c->fd, EPOLLIN, [this, c](std::uint32_t e) { ready(c, e); });
             }
@@ -693,28 +719,18 @@ struct Database::LoopPool {
         if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
             return;
         if (PQconsumeInput(c->pg) != 1 || PQstatus(c->pg) != CONNECTION_OK) {
-            broken(c);
+            DbError error = errorFrom(nullptr, c->pg);
+            error.connection = true;
+            drop(c, error, finished);
             return;
         }
-        if (!c->busy) {
-            // An idle connection has nothing to say unless the server is ending it.
-            while (!PQisBusy(c->pg)) {
-                PGresult *r = PQgetResult(c->pg);
-                if (!r)
-                    break;
-                PQclear(r);
-            }
-            if (PQstatus(c->pg) != CONNECTION_OK)
-                drop(c);
-            return;
-        }
-        Job &j = *running[c];
-        while (!PQisBusy(c->pg)) {
+        while (!c->inflight.empty() && !PQisBusy(c->pg)) {
+            Job &j = *c->inflight.front();
             PGresult *res = PQgetResult(c->pg);
             if (!res) {
                 ++j.index;
                 if (++j.nulls > static_cast<int>(j.commands.size()) + 2) {
-                    broken(c);
+                    drop(c, DbError { "08006", "The database answered out of order", {}, {}, true }, finished);
                     return;
                 }
                 continue;
@@ -722,14 +738,16 @@ struct Database::LoopPool {
             const ExecStatusType st = PQresultStatus(res);
             if (st == PGRES_PIPELINE_SYNC) {
                 PQclear(res);
-                finish(c);
-                return;
+                complete(c, finished);
+                continue;
             }
             if (j.index < j.commands.size()) {
                 const Command &cmd = j.commands[j.index];
                 if (cmd.prepare) {
+                    const std::string &sql = j.all[cmd.statement]->sql;
                     if (st == PGRES_COMMAND_OK)
-                        c->prepared.emplace(j.all[cmd.statement]->sql, cmd.name);
+                        c->prepared.emplace(sql, cmd.name);
+                    c->preparing.erase(sql);
                 } else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
                     j.results[cmd.statement] = rowsFrom(res);
                 }
@@ -738,69 +756,60 @@ struct Database::LoopPool {
                 j.out.error = errorFrom(res, c->pg);
             PQclear(res);
         }
-    }
-
-    void broken(Conn *c)
-    {
-        std::unique_ptr<Job> job;
-        if (const auto it = running.find(c); it != running.end()) {
-            job = std::move(it->second);
-            running.erase(it);
+        if (c->inflight.empty()) {
+            // An idle connection has nothing to say unless the server is ending it.
+            while (!PQisBusy(c->pg)) {
+                PGresult *r = PQgetResult(c->pg);
+                if (!r)
+                    break;
+                PQclear(r);
+            }
+            if (PQstatus(c->pg) != CONNECTION_OK)
+                drop(c, DbError { "08006", "connection lost", {}, {}, true }, finished);
         }
-        DbError error = errorFrom(nullptr, c->pg);
-        error.connection = true;
-        drop(c);
-        if (job)
-            fail(std::move(job), std::move(error));
-        pump();
     }
 
-    void finish(Conn *c)
+    void complete(Conn *c, Finished &finished)
     {
-        std::unique_ptr<Job> job = std::move(running[c]);
-        running.erase(c);
+        std::unique_ptr<Job> job = std::move(c->inflight.front());
+        c->inflight.pop_front();
+        // Preparations skipped by an error earlier in the pipeline are not pending any more.
+        for (const Command &cmd : job->commands)
+            if (cmd.prepare && !c->prepared.count(job->all[cmd.statement]->sql))
+                c->preparing.erase(job->all[cmd.statement]->sql);
         // After the Sync the implicit transaction has ended, committed or rolled back (no call opens a block).
-        c->busy = false;
         Outcome out = std::move(job->out);
         if (!out.error) {
             out.results.assign(std::make_move_iterator(job->results.begin() + 1),
                 std::make_move_iterator(job->results.begin() + 1 + job->statements.size()));
         }
-        std::function<void(Outcome)> done = std::move(job->done);
-        job.reset();
-        done(std::move(out));
-        pump();
+        finished.emplace_back(std::move(job->done), std::move(out));
     }
 
     // Calls past their deadline: waiting for a connection, or for an answer PostgreSQL never gave.
     void expire()
     {
         const auto now = std::chrono::steady_clock::now();
-        std::vector<std::pair<std::unique_ptr<Job>, DbError>> due;
+        Finished finished;
         for (auto it = queue.begin(); it != queue.end();) {
             if ((*it)->deadline && *(*it)->deadline <= now) {
-                due.emplace_back(std::move(*it),
-                    DbError { "08006", "Could not connect to the database", "no free database connection", {}, true });
+                fail(std::move(*it),
+                    DbError { "08006", "Could not connect to the database", "no free database connection", {}, true },
+                    finished);
                 it = queue.erase(it);
             } else {
                 ++it;
             }
         }
         std::vector<Conn *> lost;
-        for (auto &[c, job] : running)
-            if (job->deadline && *job->deadline <= now)
-                lost.push_back(c);
-        for (Conn *c : lost) {
-            // PostgreSQL stopped answering: this connection is lost whatever it does later.
-            due.emplace_back(
-                std::move(running[c]), DbError { "08006", "The database did not answer in time", {}, {}, true });
-            running.erase(c);
-            drop(c);
-        }
-        for (auto &[job, error] : due)
-            fail(std::move(job), std::move(error));
-        if (!due.empty())
-            pump();
+        for (auto &c : conns)
+            if (!c->inflight.empty() && c->inflight.front()->deadline && *c->inflight.front()->deadline <= now)
+                lost.push_back(c.get());
+        // PostgreSQL stopped answering: such a connection is lost whatever it does later.
+        for (Conn *c : lost)
+            drop(c, DbError { "08006", "The database did not answer in time", {}, {}, true }, finished);
+        pump(finished);
+        deliver(finished);
     }
 };
 
@@ -817,7 +826,9 @@ void Database::runAsync(http::EventLoop &loop, const Identity &who, std::vector<
     if (!slot) {
         // The pool's connections shared among the loops, as many as the cores.
         const size_t loops = std::max(1u, std::thread::hardware_concurrency());
-        auto pool = std::make_shared<LoopPool>(*this, loop, std::max<size_t>(2, maxConnections_ / loops));
+        const size_t perLoop = loopConnections_ > 0 ? static_cast<size_t>(loopConnections_)
+                                                    : std::max<size_t>(2, maxConnections_ / loops);
+        auto pool = std::make_shared<LoopPool>(*this, loop, perLoop, static_cast<size_t>(std::max(1, pipelineDepth_)));
         loop.addTicker([p = pool.get()] { p->expire(); });
         slot = pool;
     }

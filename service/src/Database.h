@@ -79,6 +79,14 @@ public:
     // A whole SQL script (several statements, no parameters) in one transaction.
     Outcome script(const std::string &sql);
 
+    // Connections each event loop opens for runAsync (0: the pool's share per core), and how many calls
+    // may queue on one of them when all are busy.
+    void setLoopConnections(int connections, int pipelineDepth)
+    {
+        loopConnections_ = connections;
+        pipelineDepth_ = pipelineDepth;
+    }
+
     // True when PostgreSQL answers a trivial query within deadlineMs.
     bool ping(int deadlineMs);
 
@@ -102,6 +110,8 @@ private:
     int maxConnections_;
     int statementTimeoutMs_;
     int deadlineMs_;
+    int loopConnections_ = 0;
+    int pipelineDepth_ = 8;
     std::mutex mutex_;
     std::vector<PGconn *> idle_;
     // Statements each connection has prepared, by SQL text (used only by the thread holding it).

@@ -72,6 +72,8 @@ Gateway::Gateway(Settings settings)
     // PostgreSQL unable to answer at all.
     const int deadline = static_cast<int>(settings_.getInt("database_deadline_ms", timeout + 2000));
     db_ = std::make_unique<Database>(settings_.get("database"), pool, timeout, deadline);
+    db_->setLoopConnections(static_cast<int>(settings_.getInt("loop_pool_size", 0)),
+        static_cast<int>(settings_.getInt("loop_pipeline_depth", 8)));
     // Argon2id checks on half the cores at most, leaving the rest to other requests; up to 512 more wait.
     passwordChecks_ = std::make_unique<PasswordChecks>(
         static_cast<int>(settings_.getInt("auth.password_checks", std::max(1, cores / 2))), 512);

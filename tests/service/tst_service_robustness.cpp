@@ -3,12 +3,15 @@
 #include "LocalService.h"
 #include "RawHttp.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -34,6 +37,9 @@ private Q_SLOTS:
     {
         m_service.setSetting(QStringLiteral("max_body_bytes"), QStringLiteral("65536"));
         m_service.setSetting(QStringLiteral("statement_timeout_ms"), QStringLiteral("1000"));
+        // One database connection per event loop: concurrent calls then share it as pipelined batches, which
+        // every test here (failures, restarts, the randomised run) goes through.
+        m_service.setSetting(QStringLiteral("loop_pool_size"), QStringLiteral("1"));
         QString error;
         QVERIFY2(m_service.start(&error), qPrintable(error));
     }
@@ -97,6 +103,68 @@ private Q_SLOTS:
         r = http.request("POST", "/rest/v1/rpc/slow_call", R"({"p_seconds":0})", headers());
         QCOMPARE(r.status, 200);
         QCOMPARE(r.body, std::string("1"));
+    }
+
+    void concurrentCallsSharingAConnectionKeepTheirOwnAnswers()
+    {
+        // Reads of one category each, a procedure call and a call PostgreSQL refuses, from eight clients at
+        // once: each answer must be the one its request asked for, a failure touching no other call.
+        RawHttp http(m_service.port());
+        const auto all = http.request(
+            "GET", "/rest/v1/category?select=id,short_code&short_code=not.is.null&order=id", {}, headers());
+        QCOMPARE(all.status, 200);
+        const QJsonArray categories = QJsonDocument::fromJson(QByteArray::fromStdString(all.body)).array();
+        QVERIFY(categories.size() >= 3);
+        const auto settings = http.request("POST", "/rest/v1/rpc/get_resolved_settings", "{}", headers());
+        QCOMPARE(settings.status, 200);
+        std::atomic<int> right { 0 }, wrong { 0 };
+        std::mutex mutex;
+        std::string firstWrong;
+        auto client = [&](unsigned seed) {
+            RawHttp own(m_service.port());
+            std::mt19937 rng(seed);
+            for (int i = 0; i < 300; ++i) {
+                const unsigned kind = rng() % 3;
+                std::string expected;
+                RawHttp::Response r;
+                if (kind == 0) {
+                    const QJsonObject c = categories.at(static_cast<qsizetype>(rng() % categories.size())).toObject();
+                    const QString shortCode = c.value("short_code").toString();
+                    r = own.request("GET",
+                        "/rest/v1/category?select=id,short_code&short_code=eq." + shortCode.toStdString(), {},
+                        headers());
+                    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).array();
+                    const bool ok = r.status == 200 && !rows.isEmpty()
+                        && std::all_of(rows.begin(), rows.end(),
+                            [&](const QJsonValue &row) { return row.toObject().value("short_code") == shortCode; });
+                    expected = ok ? std::string() : "category " + shortCode.toStdString();
+                } else if (kind == 1) {
+                    r = own.request("POST", "/rest/v1/rpc/get_resolved_settings", "{}", headers());
+                    if (r.status != 200 || r.body != settings.body)
+                        expected = "settings";
+                } else {
+                    // Granted to signed-in users only: PostgreSQL refuses it for the anonymous caller.
+                    r = own.request("POST", "/rest/v1/rpc/register_push_token", R"({"new_token":"t"})", headers());
+                    if (r.status != 401 || code(r) != QLatin1String("42501"))
+                        expected = "refusal";
+                }
+                if (expected.empty()) {
+                    ++right;
+                } else {
+                    ++wrong;
+                    std::lock_guard lock(mutex);
+                    if (firstWrong.empty())
+                        firstWrong = expected + " -> " + std::to_string(r.status) + " " + r.body.substr(0, 300);
+                }
+            }
+        };
+        std::vector<std::thread> clients;
+        for (unsigned t = 0; t < 8; ++t)
+            clients.emplace_back(client, 10 + t);
+        for (auto &t : clients)
+            t.join();
+        QVERIFY2(wrong == 0, firstWrong.c_str());
+        QCOMPARE(right.load(), 2400);
     }
 
     void survivesRandomisedRequestsFromTwoClients()
