@@ -393,6 +393,38 @@ private Q_SLOTS:
         QVERIFY(served());
     }
 
+    void aBurstOfIdleConnectionsNeverLocksOutANewcomer()
+    {
+        // Connections that have sent nothing yet idle from the moment they are accepted, on whichever loop took
+        // them: right after a burst fills every slot, the next client takes the place of the oldest one.
+        http::ServerOptions options;
+        options.maxConnections = 48;
+        http::Server server(options);
+        server.route("GET", "/hello", [](const http::Request &, http::Response &res) { res.setContent("hi", "a/b"); });
+        const int port = server.bind("127.0.0.1", 0);
+        QVERIFY(port > 0);
+        std::thread runner([&server] { server.run(); });
+        struct Joiner {
+            http::Server &server;
+            std::thread &runner;
+            ~Joiner()
+            {
+                server.stop();
+                runner.join();
+            }
+        } joiner { server, runner };
+        for (int round = 0; round < 10; ++round) {
+            std::vector<std::unique_ptr<Socket>> burst;
+            for (int i = 0; i < 48; ++i)
+                burst.push_back(std::make_unique<Socket>(port, "127.0.0.3"));
+            Socket newcomer(port);
+            QVERIFY(newcomer.send("GET /hello HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n"));
+            const std::string answer = newcomer.read();
+            QVERIFY2(answer.rfind("HTTP/1.1 200 OK", 0) == 0,
+                qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromStdString(answer))));
+        }
+    }
+
     void connectionsPerAddressAreCapped()
     {
         http::ServerOptions options;

@@ -65,8 +65,13 @@ public:
                 {
                     std::lock_guard lock(m_mutex);
                     m_times.push_back(ms);
-                    if (r.status != 200)
+                    if (r.status != 200) {
                         ++m_failed;
+                        // What the failure was (0: no answer at all), for the phase's report.
+                        m_failures += (m_failures.empty() ? "" : "; ") + std::to_string(r.status) + " after "
+                            + std::to_string(static_cast<int>(ms)) + " ms" + (n % 20 == 0 ? " on a new connection" : "")
+                            + (r.body.empty() ? "" : ": " + r.body.substr(0, 120));
+                    }
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
@@ -80,18 +85,20 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
-    // p50 and p99 of the requests so far, then starts a new count.
-    std::tuple<double, double, size_t, int> takeStats()
+    // p50 and p99 of the requests so far, the failures and what they were, then starts a new count.
+    std::tuple<double, double, size_t, int, std::string> takeStats()
     {
         std::lock_guard lock(m_mutex);
         std::vector<double> v = std::move(m_times);
         m_times.clear();
         const int failed = m_failed;
         m_failed = 0;
+        std::string failures = std::move(m_failures);
+        m_failures.clear();
         if (v.empty())
-            return { 0, 1e9, 0, failed };
+            return { 0, 1e9, 0, failed, failures };
         std::sort(v.begin(), v.end());
-        return { v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.size(), failed };
+        return { v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.size(), failed, failures };
     }
 
 private:
@@ -99,6 +106,7 @@ private:
     std::mutex m_mutex;
     std::vector<double> m_times;
     int m_failed = 0;
+    std::string m_failures;
     std::thread m_thread;
 };
 
@@ -128,12 +136,12 @@ class SoakTest : public QObject {
 
     void checkPhase(const char *phase)
     {
-        const auto [p50, p99, count, failed] = m_reader->takeStats();
+        const auto [p50, p99, count, failed, failures] = m_reader->takeStats();
         const long peak = gatewayPeakKiB();
         qInfo("%s: reader p50 %.2f ms, p99 %.2f ms over %zu requests (%d failed); gateway peak memory %ld MiB", phase,
             p50, p99, count, failed, peak / 1024);
         QVERIFY(count > 50);
-        QCOMPARE(failed, 0);
+        QVERIFY2(failed == 0, qPrintable(QStringLiteral("%1: %2").arg(phase, QString::fromStdString(failures))));
         QVERIFY2(p99 < kReaderP99Ms, qPrintable(QStringLiteral("%1: reader p99 %2 ms").arg(phase).arg(p99)));
         QVERIFY(peak > 0);
         QVERIFY2(peak < kPeakMemoryKiB, qPrintable(QStringLiteral("%1: gateway peak %2 KiB").arg(phase).arg(peak)));
