@@ -17,8 +17,11 @@ Column {
     property int fontWeight: Font.Normal
     property real readerScale: 1
 
+    readonly property var segments: parsedContent ? parsedContent : ContentTransforms.parseContent(text)
+
+    // By count, so the next question's text reuses the segments (and their formula items) in place.
     Repeater {
-        model: root.parsedContent ? root.parsedContent : ContentTransforms.parseContent(root.text)
+        model: root.segments.length
 
         // Made from its address: the delegate names this type, so naming its type here would be a cycle.
         delegate: Qt.createComponent("MathAwareSegment.qml")

@@ -5,9 +5,10 @@ import Korvana.Practice
 Loader {
     id: segment
 
-    required property var modelData
+    required property int index
     // The renderer this segment sits in: its width, sizes and colours apply.
     readonly property MathAwareRenderer renderer: parent as MathAwareRenderer
+    readonly property var modelData: segment.renderer ? segment.renderer.segments[segment.index] ?? ({}) : ({})
 
     width: segment.renderer.width
     sourceComponent: modelData.kind === "block" ? blockMath : inlineRow

@@ -26,6 +26,8 @@ AnswerOption {
 
     result: shownResult
     checked: selectedOption && !answered
+    // A reused option starts the next question unpicked, whatever a press did to `checked`.
+    onAnswerChanged: checked = Qt.binding(() => option.selectedOption && !option.answered)
     enabled: !answered
     text: ContentTransforms.extractDisplayText(LanguageStore.selectTranslation(answer.answer_text ?? "", language))
 
@@ -73,7 +75,8 @@ AnswerOption {
         ContentRenderer {
             visible: option.showsExplanation
             width: option.availableWidth
-            content: option.explanationText
+            // Empty until it shows: most options never show theirs, and Next stays light.
+            content: option.showsExplanation ? option.explanationText : ""
             hasMath: option.hasMath
             language: option.language
             fontSize: Tokens.textLabel

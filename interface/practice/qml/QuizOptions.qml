@@ -18,12 +18,13 @@ ColumnLayout {
 
     Repeater {
         objectName: "quizOptions"
-        model: options.answers
+        // By count: the next question's options reuse these in place instead of being rebuilt.
+        model: options.answers.length
         delegate: QuizOption {
-            required property var modelData
             required property int index
             // The list this option sits in: it holds the session and the question's settings.
             readonly property QuizOptions owner: parent as QuizOptions
+            readonly property var modelData: owner ? owner.answers[index] ?? ({}) : ({})
 
             objectName: "quizOption" + (index + 1)
             Layout.fillWidth: true

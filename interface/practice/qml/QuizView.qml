@@ -205,7 +205,8 @@ FocusScope {
                     }
                     ContentRenderer {
                         width: parent.width
-                        content: view.explanationText
+                        // Empty until revealed, so Next does not lay out an explanation nobody sees yet.
+                        content: view.session.isGeneralExplanationVisible ? view.explanationText : ""
                         hasMath: view.question.has_math === true
                         hasMarkdown: view.question.has_markdown === true
                         language: view.language

@@ -187,17 +187,18 @@ Item {
             verify(views[0].width > 0);
         }
 
-        // A mixed stem reads as typeset text: word gaps are the font's space, a full stop follows the
-        // formula before it with no gap, in English and in Nepali.
+        // A mixed stem reads as typeset text: words between formulas are one run shaped by the font
+        // (its own word gaps), drawn by one text item per line; a full stop follows the formula before
+        // it with no gap; a word after a formula is one space of the font away; English and Nepali.
         function test_mixedStemSpacing_data() {
             return [{
                     "tag": "english",
                     "content": "Half of $240$ is $120$, so the price is $x$. Then stop",
-                    "words": ["Half", "of"]
+                    "run": "Half of "
                 }, {
                     "tag": "nepali",
-                    "content": "लागत $240$ को आधा $120$ हो, मूल्य $x$. अब नेपाल",
-                    "words": ["लागत"]
+                    "content": "लागत $240$ को आधा $120$ हो, मूल्य कति $x$. अब नेपाल",
+                    "run": "लागत "
                 }];
         }
         function test_mixedStemSpacing(data) {
@@ -209,34 +210,65 @@ Item {
             const views = findAll(r, "MathView", []);
             tryVerify(() => views.length === 3 && views.every(v => v.ready), 20000);
             waitForRendering(r);
-            const texts = findAll(r, "QQuickText", []).filter(t => t.visible && t.text.length > 0);
+            const texts = findAll(r, "QQuickText", []).filter(t => t.visible && t.text.length > 0 && t.parent === views[0].parent);
             const metrics = Qt.createQmlObject("import QtQuick; FontMetrics { font.pixelSize: 17 }", r);
             const space = metrics.advanceWidth(" ");
-            // Two words in a row are one space apart.
-            if (data.words.length === 2) {
-                const a = texts.find(t => t.text === data.words[0]);
-                const b = texts.find(t => t.text === data.words[1]);
-                verify(a && b);
-                const gap = b.parent.x - (a.parent.x + a.parent.width);
-                verify(Math.abs(gap - space) <= 1, "word gap " + gap + " vs space " + space);
-            }
+            // The words before the first formula are one item, one space between them.
+            const first = texts.find(t => t.text === data.run);
+            verify(first, "one text item for '" + data.run + "' among " + texts.map(t => "'" + t.text + "'").join(", "));
+            // Far fewer items than words and gaps.
+            verify(texts.length <= 5, texts.length + " text items");
+            // Each item ends where the font's shaping of its text ends: the next item starts there.
+            const sameLine = (a, b) => Math.abs((a.y + a.baselineOffset) - (b.y + b.baselineOffset)) < 0.5;
+            verify(sameLine(first, views[0]));
+            const firstEnd = first.x + metrics.advanceWidth(first.text);
+            verify(Math.abs(views[0].x - firstEnd) <= 1, "gap before the first formula: " + (views[0].x - firstEnd));
             // The full stop hugs the formula before it.
+            const x = views[2];
             const stop = texts.find(t => t.text.indexOf(".") === 0);
             verify(stop, "a text starting with the full stop");
-            const x = views[2];
-            const flowX = x.parent.x + x.parent.width;
-            verify(Math.abs(stop.parent.x - flowX) <= 0.5, "gap before the full stop: " + (stop.parent.x - flowX));
-            // The word after a formula is one space from it.
-            const kids = views[0].parent.parent.children;
-            const at = Array.prototype.indexOf.call(kids, views[0].parent);
-            const word = kids[at + 2];
-            verify(word && word.x > views[0].parent.x, "the word after the first formula is on its line");
-            const gapAfter = word.x - (views[0].parent.x + views[0].parent.width);
-            verify(Math.abs(gapAfter - space) <= 1, "gap after the formula " + gapAfter + " vs space " + space);
+            verify(sameLine(stop, x));
+            verify(Math.abs(stop.x - (x.x + x.width)) <= 0.5, "gap before the full stop: " + (stop.x - (x.x + x.width)));
+            // The words after the first formula start with one space, right after it.
+            const after = texts.find(t => Math.abs(t.x - (views[0].x + views[0].width)) <= 0.5 && sameLine(t, views[0]));
+            verify(after, "a text right after the first formula");
+            verify(/^ \S/.test(after.text), "'" + after.text + "' starts with one space");
+            const afterEnd = after.x + metrics.advanceWidth(after.text);
+            verify(Math.abs(views[1].x - afterEnd) <= 1, "gap before the second formula: " + (views[1].x - afterEnd));
             // Kept beside the test's output to be looked at.
             let saved = false;
             r.grabToImage(result => saved = result.saveToFile("mixed-stem-" + data.tag + ".png"));
             tryVerify(() => saved, 5000);
+        }
+
+        // A long run wraps at word gaps: a line never starts with a gap, every line fits the width, and
+        // lines follow each other by the line height.
+        function test_runWraps() {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": "$x$ " + "शब्द word ".repeat(30) + "$y$ end",
+                    "hasMath": true,
+                    "fontSize": 17,
+                    "lineHeight": 26
+                });
+            const views = findAll(r, "MathView", []);
+            tryVerify(() => views.length === 2 && views.every(v => v.ready), 20000);
+            waitForRendering(r);
+            const texts = findAll(r, "QQuickText", []).filter(t => t.visible && t.text.length > 0 && t.parent === views[0].parent);
+            verify(texts.length >= 3, texts.length + " lines");
+            const tops = [];
+            for (const t of texts) {
+                verify(t.x + t.implicitWidth <= r.width + 1, "'" + t.text + "' overflows");
+                if (t.x === 0) {
+                    verify(!/^\s/.test(t.text), "a line starts with a gap: '" + t.text + "'");
+                    tops.push(t.y);
+                }
+            }
+            tops.sort((a, b) => a - b);
+            for (let i = 1; i < tops.length; ++i)
+                verify(Math.abs(tops[i] - tops[i - 1] - 26) <= 1, "line " + i + " at " + tops[i]);
+            // Every word is drawn once, in order.
+            const drawn = texts.slice().sort((a, b) => a.y - b.y || a.x - b.x).map(t => t.text.trim()).join(" ");
+            compare(drawn.split(/\s+/).length, 61);
         }
 
         function test_flowWrapsOnBaselines() {
