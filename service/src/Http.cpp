@@ -1,7 +1,6 @@
 #include "Http.h"
 
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http.hpp>
 
 #include <arpa/inet.h>
@@ -419,30 +418,38 @@ std::string Server::Impl::serialize(const Request &req, Response &res, unsigned 
             break;
         }
     }
-    bhttp::response<bhttp::string_body> out;
-    out.version(version);
-    out.result(static_cast<unsigned>(res.status));
-    for (const auto &[name, value] : res.headers)
-        out.insert(name, value);
-    // Bodiless statuses must not carry one.
-    if (res.status / 100 != 1 && res.status != 204 && res.status != 304)
-        out.body() = std::move(res.body);
-    out.keep_alive(keepAlive);
-    out.prepare_payload();
+    // Written directly rather than through a serializer: this is on every answer's path.
+    const bool bodiless = res.status / 100 == 1 || res.status == 204 || res.status == 304;
+    const beast::string_view reason = bhttp::obsolete_reason(static_cast<bhttp::status>(res.status));
     std::string text;
-    text.reserve(256 + out.body().size());
-    bhttp::response_serializer<bhttp::string_body> serializer(out);
-    const bool headOnly = req.method == "HEAD";
-    if (headOnly)
-        serializer.split(true);
-    beast::error_code ec;
-    while (!ec && !(headOnly ? serializer.is_header_done() : serializer.is_done())) {
-        serializer.next(ec, [&](beast::error_code &, const auto &buffers) {
-            for (const auto b : beast::buffers_range_ref(buffers))
-                text.append(static_cast<const char *>(b.data()), b.size());
-            serializer.consume(beast::buffer_bytes(buffers));
-        });
+    text.reserve(160 + res.body.size());
+    text += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    text += std::to_string(res.status);
+    text += ' ';
+    text.append(reason.data(), reason.size());
+    text += "\r\n";
+    for (const auto &[name, value] : res.headers) {
+        if (beast::iequals(view(name), "Content-Length") || beast::iequals(view(name), "Connection")
+            || beast::iequals(view(name), "Transfer-Encoding"))
+            continue; // the server's own to set
+        text += name;
+        text += ": ";
+        text += value;
+        text += "\r\n";
     }
+    // Bodiless statuses carry neither a body nor its length; a HEAD answer gives the length of the GET body.
+    if (!bodiless) {
+        text += "Content-Length: ";
+        text += std::to_string(res.body.size());
+        text += "\r\n";
+    }
+    if (version >= 11 && !keepAlive)
+        text += "Connection: close\r\n";
+    else if (version < 11 && keepAlive)
+        text += "Connection: keep-alive\r\n";
+    text += "\r\n";
+    if (!bodiless && req.method != "HEAD")
+        text += res.body;
     return text;
 }
 
