@@ -51,17 +51,29 @@ T.Dialog {
         }
     }
 
-    header: Text {
-        text: control.title
+    // The title sits in an item of its own: the dialog sets the header's height, and an eliding text
+    // given a height measures itself against it, which fed back into the dialog's implicit height.
+    header: Item {
         visible: control.title !== ""
-        padding: Tokens.space6
-        bottomPadding: 0
-        font.pixelSize: Tokens.textTitle
-        font.weight: Tokens.weightSemiBold
-        color: Tokens.textPrimary
-        elide: Text.ElideRight
-        lineHeightMode: Text.ProportionalHeight
-        lineHeight: Tokens.lineHeightHeading
+        implicitWidth: titleText.implicitWidth
+        implicitHeight: titleText.implicitHeight
+
+        Text {
+            id: titleText
+
+            width: parent.width
+            text: control.title
+            padding: Tokens.space6
+            bottomPadding: 0
+            font.pixelSize: Tokens.textTitle
+            font.weight: Tokens.weightSemiBold
+            color: Tokens.textPrimary
+            elide: Text.ElideRight
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: Tokens.lineHeightHeading
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
     }
 
     footer: DialogButtonBox {
