@@ -350,6 +350,15 @@ struct Conn {
     bool peerClosed = false;
     bool closed = false;
     bool advancing = false;
+
+    Conn() = default;
+    Conn(const Conn &) = delete;
+    Conn &operator=(const Conn &) = delete;
+    ~Conn()
+    {
+        if (fd >= 0)
+            ::close(fd); // handed to a loop that ended before adopting it
+    }
 };
 
 } // namespace
@@ -377,6 +386,9 @@ struct Server::Impl {
     std::unordered_map<std::string, size_t> perAddress;
     size_t live = 0; // slots neither evicted nor closed
     std::uint64_t nextId = 0;
+    // The loops, which take new connections in turn (whichever loop the kernel woke to accept them).
+    std::vector<Loop *> loops;
+    std::atomic<size_t> nextLoop { 0 };
 
     const Route *find(const std::string &method, const std::string &path, std::vector<std::string> *captures) const;
     void finish(Request &req, Response &res) const;
@@ -713,15 +725,26 @@ private:
             lock.unlock();
             // A new connection gets the head time to send its first request, a kept-alive one the idle time.
             c->deadline = Clock::now() + std::chrono::seconds(m_server.options.headSeconds);
-            m_conns.emplace(c->id, c);
-            watch(fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, [this, c](std::uint32_t events) {
-                if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-                    c->readable = true;
-                if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
-                    c->writable = true;
-                pump(c);
-            });
+            // The kernel tends to wake the same loop for every arrival: spread connections evenly instead, as each
+            // loop's database connections serve only its own clients.
+            Loop *target = m_server.loops.empty() ? this : m_server.loops[m_server.nextLoop++ % m_server.loops.size()];
+            if (target == this)
+                adopt(c);
+            else if (!target->post([target, c] { target->adopt(c); }))
+                close(c);
         }
+    }
+
+    void adopt(const std::shared_ptr<Conn> &c)
+    {
+        m_conns.emplace(c->id, c);
+        watch(c->fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET, [this, c](std::uint32_t events) {
+            if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+                c->readable = true;
+            if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+                c->writable = true;
+            pump(c);
+        });
     }
 
     void close(const std::shared_ptr<Conn> &c)
@@ -1122,6 +1145,9 @@ bool Server::run()
         if (!loops.back()->valid())
             return false;
     }
+    d->loops.clear();
+    for (const auto &loop : loops)
+        d->loops.push_back(loop.get());
     d->running = true;
     std::vector<std::thread> threads;
     for (size_t i = 1; i < loops.size(); ++i)
@@ -1131,6 +1157,7 @@ bool Server::run()
         t.join();
     // Handlers still running on workers finish before the loops they answer to go away.
     d->workers.stop();
+    d->loops.clear();
     loops.clear();
     ::close(d->listenFd);
     d->listenFd = -1;
