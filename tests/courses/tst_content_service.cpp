@@ -412,6 +412,14 @@ private Q_SLOTS:
         QTest::newRow("note, unknown") << "/rest/v1/note?select=id&id=eq.424242" << QByteArray() << 200 << "[]";
         QTest::newRow("note, malformed") << "/rest/v1/note?select=id&id=eq.abc" << QByteArray() << 400
                                          << "invalid input syntax";
+        // The note viewer's reads: a removed note reads as missing, and the lesson's list leaves it out.
+        QTest::newRow("note as the viewer reads it, removed")
+            << "/rest/v1/note?select=content_html,lesson_id,title,content_mode,is_past_question&id=eq.518"
+               "&deleted_at=is.null"
+            << QByteArray() << 200 << "[]";
+        QTest::newRow("sibling notes without the removed one")
+            << "/rest/v1/note?select=id,content_mode&lesson_id=eq.101&deleted_at=is.null&order=created_at.asc"
+            << QByteArray() << 200 << R"([{"id":501,"content_mode":"richtext"}])";
         QTest::newRow("question, malformed")
             << "/rest/v1/subjective_question?select=id&id=eq.1.5" << QByteArray() << 400 << "invalid input syntax";
     }

@@ -57,6 +57,16 @@ WebHooks hooks(const QString &root)
     h.contentSecurityPolicy = AppConfig::current().contentSecurityPolicy;
     h.openExternally
         = [](const QUrl &url) { ExternalLinks::instance()->openExternalLink(url.toString(QUrl::FullyEncoded)); };
+    h.generatedPagePolicy = AppConfig::current().generatedPagePolicy;
+    h.generatedPage = [](const QString &key) -> std::optional<QByteArray> {
+        if (key != QLatin1String("note-1"))
+            return std::nullopt;
+        return QByteArray("<!DOCTYPE html><html><head><title>note</title></head><body>"
+                          "<a id=\"note-https\" href=\"https://example.com/n\">web</a>"
+                          "<a id=\"note-blank\" href=\"https://example.com/b\" target=\"_blank\">blank</a>"
+                          "<a id=\"note-mail\" href=\"mailto:help@korvana.com\" target=\"_blank\">mail</a>"
+                          "<script>window.inlineRan = true;</script></body></html>");
+    };
     return h;
 }
 
@@ -251,6 +261,41 @@ private slots:
         }
         QCOMPARE(page.url(), before); // the page stays where it is
         QCOMPARE(page.title(), QStringLiteral("links"));
+    }
+
+    // A generated page is served with its own policy and never falls back to index.html.
+    void generatedPages()
+    {
+        const AssetAnswer page = m_server->resolve(QStringLiteral("/.korvana/page/note-1.html"));
+        QVERIFY(page.found);
+        QCOMPARE(page.mimeType, QByteArray("text/html; charset=utf-8"));
+        const QByteArray meta = "<meta http-equiv=\"Content-Security-Policy\" content=\""
+            + AppConfig::current().generatedPagePolicy.toHtmlEscaped().toUtf8() + "\">";
+        QVERIFY(page.body.contains("<head>" + meta));
+        QVERIFY(!m_server->resolve(QStringLiteral("/.korvana/page/expired.html")).found);
+
+        // In the page: its own inline script runs, the backend is out of reach, and a click a script
+        // makes on any link opens nothing and leaves the page where it is.
+        RecordingPage view(m_profile);
+        QVERIFY(load(view, webAssetUrl(QStringLiteral(".korvana/page/note-1.html"))));
+        QCOMPARE(evaluate(view, QStringLiteral("window.inlineRan === true")).toBool(), true);
+        // Its own assets are reachable; the backend is refused by the policy (not merely unreachable).
+        evaluate(view,
+            QStringLiteral("window.violation = ''; document.addEventListener('securitypolicyviolation', function (e) {"
+                           " window.violation = e.violatedDirective; }); window.own = 'pending';"
+                           " fetch('/app.js').then(function () { window.own = 'reached'; }, function () { window.own ="
+                           " 'refused'; }); fetch('%1/rest/v1/note'); true")
+                .arg(AppConfig::current().backendUrl.toString()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view, QStringLiteral("window.own")).toString(), QStringLiteral("reached"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view, QStringLiteral("window.violation")).toString(), QStringLiteral("connect-src"), 10000);
+        for (const char *id : { "note-https", "note-blank", "note-mail" })
+            evaluate(view, QStringLiteral("document.getElementById('%1').click(); true").arg(QLatin1String(id)));
+        QTest::qWait(500);
+        QVERIFY(m_opened.urls.isEmpty());
+        QVERIFY(view.navigations.isEmpty());
+        QCOMPARE(view.title(), QStringLiteral("note"));
     }
 
     void openEndpointNeedsTheScriptsToken()

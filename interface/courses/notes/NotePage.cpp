@@ -1,7 +1,7 @@
 #include "NotePage.h"
 
+#include "AppConfig.h"
 #include "NotePalettes.h"
-#include "WebAssets.h"
 
 #include <QRegularExpression>
 
@@ -9,7 +9,9 @@ namespace korvana::courses {
 
 QString defaultNoteAssetBase()
 {
-    return korvana::web::katexBaseUrl();
+    // Pages are served by the embedded-asset scheme, which also serves KaTeX (resources under :/web).
+    return QString::fromLatin1(host::webAssetScheme) + QStringLiteral("://") + QString::fromLatin1(host::webAssetHost)
+        + QStringLiteral("/katex/");
 }
 
 QString noteViewportMeta()

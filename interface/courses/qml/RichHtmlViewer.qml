@@ -4,8 +4,8 @@ import Korvana.Courses
 
 // A note page (or subjective answer) as a themed, font-scaled HTML document with KaTeX. The web
 // view is created only while this is shown, after the host's web content (embedded-asset scheme,
-// content security policy, link-click rule) is installed; a placeholder covers it until the page
-// has loaded.
+// content security policy, link-click rule) is installed; the page is served by that scheme, and a
+// placeholder covers it until it has loaded.
 Item {
     id: root
 
@@ -39,7 +39,6 @@ Item {
         active: root.visible && root.width > 0 && WebContent.ensure()
         source: Qt.resolvedUrl("NoteWebFrame.qml")
         onLoaded: {
-            item.baseUrl = Qt.binding(() => NotePageBuilder.assetBase);
             item.fontScale = Qt.binding(() => root.fontScale);
             item.documentHtml = Qt.binding(() => root.documentHtml);
         }
