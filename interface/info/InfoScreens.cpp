@@ -1,6 +1,7 @@
 #include "InfoScreens.h"
 
 #include "AppConfig.h"
+#include "BsCalendar.h"
 #include "Clock.h"
 #include "CourseQueries.h"
 #include "CourseRecords.h"
@@ -243,9 +244,8 @@ QCoro::Task<void> GorkhapattraLink::run()
     const QString route = r.error ? QString() : routeFor(r.data);
     if (route.isEmpty()) {
         m_status = QStringLiteral("error");
-        m_error = r.error && !r.error->message.isEmpty()
-            ? r.error->message
-            : QStringLiteral("Could not load the Gorkhapattra course. Please try again later.");
+        // The service's own message when it gave one; the screen has the fixed text in each language.
+        m_error = r.error ? r.error->message : QString();
         emit changed();
         co_return;
     }
@@ -329,6 +329,21 @@ QString AboutUs::trustedSince() const
     const QString day = m_stats->json().toObject().value(QLatin1String("trusted_since")).toString();
     const QDate date = QDate::fromString(day, Qt::ISODate);
     return date.isValid() ? courses::longEnglishDate(QDateTime(date, QTime(12, 0), Qt::UTC)) : QString();
+}
+
+QString AboutUs::trustedSinceIn(const QString &language) const
+{
+    if (language != QLatin1String("np"))
+        return trustedSince();
+    const QDate date
+        = QDate::fromString(m_stats->json().toObject().value(QLatin1String("trusted_since")).toString(), Qt::ISODate);
+    if (!date.isValid())
+        return {};
+    try {
+        return frame::NepaliDate::fromAd(date).format(QStringLiteral("MMMM DD, YYYY"), frame::CalendarLanguage::Nepali);
+    } catch (const frame::NepaliDateError &) {
+        return trustedSince(); // outside the calendar's table
+    }
 }
 
 QString AboutUs::version() const

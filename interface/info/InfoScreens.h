@@ -178,6 +178,8 @@ public:
     QString statsStatus() const;
     QVariantList stats() const;
     QString trustedSince() const;
+    // The same day as a Bikram Sambat date in Nepali ("np"), the English form otherwise.
+    Q_INVOKABLE QString trustedSinceIn(const QString &language) const;
     QString version() const;
     QString wallStatus() const;
     QVariantList wall() const;

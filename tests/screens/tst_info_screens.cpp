@@ -562,9 +562,26 @@ private Q_SLOTS:
                 shot(QStringLiteral("look-%1-%2%3").arg(look.theme, look.language, QString(route).replace('/', '-')));
             }
         }
-        // Nepali titles on the study materials of course 1 (the last look).
+        // Nepali titles on the study materials of course 1 (the last look), and the screens' own texts.
         router().replace(QStringLiteral("/courses/1/study-materials"));
         QVERIFY(showsText(QStringLiteral("कोर्स परिचय")));
+        QVERIFY(showsText(QStringLiteral("अध्ययन सामग्री")));
+        router().replace(QStringLiteral("/tips"));
+        QVERIFY(showsText(QStringLiteral("यो सुविधा निर्माणाधीन छ र चाँडै उपलब्ध हुनेछ।")));
+        router().replace(QStringLiteral("/about"));
+        QVERIFY(showsText(QStringLiteral("हाम्रो लक्ष्य")));
+        QVERIFY(!showsText(QStringLiteral("Our Goal"), 200));
+        // The "Trusted Since" day as a Bikram Sambat date in Nepali: no Latin letters or digits left.
+        router().replace(QStringLiteral("/about-us"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList shown = texts();
+                return std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) {
+                    return t.endsWith(QStringLiteral(" देखि विश्वासिलो"))
+                        && !t.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]")));
+                });
+            },
+            10000));
         QVERIFY(lightEdge.lightness() > 200);
         QVERIFY(frame::useSelectedTheme().setSelectedThemeOnClient(QStringLiteral("light")));
         QVERIFY(frame::useSelectedLanguage().setLanguageOnClient(QStringLiteral("en")));

@@ -9,27 +9,27 @@ PageScaffold {
     id: screen
 
     objectName: "aboutScreen"
-    title: "About"
+    title: I18n.t("info.title.about")
     canGoBack: true
     focus: true
 
     onBackRequested: Router.backOr("/")
 
     readonly property var sections: [{
-            "title": "Our Goal",
-            "body": "Korvana helps every candidate prepare for public service and entrance examinations with the same material, wherever they live: practice questions, notes, past papers and mock exams in one place, in English and Nepali."
+            "title": I18n.t("info.about.goalTitle"),
+            "body": I18n.t("info.about.goal")
         }, {
-            "title": "Our Motto",
-            "body": "Practise a little every day, learn from every mistake, and walk into the exam hall prepared."
+            "title": I18n.t("info.about.mottoTitle"),
+            "body": I18n.t("info.about.motto")
         }, {
-            "title": "Our Vision",
-            "body": "A country where the quality of exam preparation no longer depends on a candidate's city, school or budget."
+            "title": I18n.t("info.about.visionTitle"),
+            "body": I18n.t("info.about.vision")
         }, {
-            "title": "Community & Collaboration",
-            "body": "Teachers, subject experts and successful candidates write and review our questions. Every report a learner sends about a question is read and answered, and corrections reach everyone."
+            "title": I18n.t("info.about.communityTitle"),
+            "body": I18n.t("info.about.community")
         }, {
-            "title": "Our Commitment",
-            "body": "We keep our content accurate and current with each syllabus change, we protect the data you trust us with, and we keep a free path through the app for everyone."
+            "title": I18n.t("info.about.commitmentTitle"),
+            "body": I18n.t("info.about.commitment")
         }]
 
     ScrollView {
@@ -72,7 +72,7 @@ PageScaffold {
             ActionButton {
                 objectName: "aboutGoBack"
                 variant: "secondary"
-                text: "Go back"
+                text: I18n.t("info.about.goBack")
                 focus: true
                 Accessible.name: text
                 onClicked: Router.backOr("/")

@@ -12,7 +12,7 @@ PageScaffold {
     id: screen
 
     objectName: "aboutUsScreen"
-    title: "About-us"
+    title: I18n.t("info.title.aboutUs")
     canGoBack: true
     focus: true
 
@@ -57,9 +57,9 @@ PageScaffold {
 
                         width: (parent.width - 3 * Tokens.space4) / 4
                         title: modelData.value
-                        subtitle: modelData.label
+                        subtitle: I18n.t("info.aboutUs." + modelData.label)
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.label + ": " + modelData.value
+                        Accessible.name: I18n.t("info.aboutUs." + modelData.label) + ": " + modelData.value
                     }
                 }
             }
@@ -70,21 +70,21 @@ PageScaffold {
 
                 Label {
                     objectName: "aboutUsVersion"
-                    text: "Version " + about.version
+                    text: I18n.t("info.aboutUs.version", { "version": about.version })
                     color: Tokens.textSecondary
                 }
 
                 Label {
                     objectName: "aboutUsTrustedSince"
                     visible: about.trustedSince !== ""
-                    text: "Trusted Since " + about.trustedSince
+                    text: about.trustedSince === "" ? "" : I18n.t("info.aboutUs.trustedSince", { "date": about.trustedSinceIn(I18n.language) })
                     color: Tokens.textSecondary
                 }
             }
 
             ActionButton {
                 objectName: "rateUs"
-                text: "Rate Us"
+                text: I18n.t("info.aboutUs.rateUs")
                 iconName: "star"
                 Accessible.name: text
                 onClicked: rating.open()
@@ -92,7 +92,7 @@ PageScaffold {
 
             SectionHeader {
                 width: parent.width
-                title: "Wall of Love ❤️"
+                title: I18n.t("info.aboutUs.wall")
                 Accessible.role: Accessible.Heading
                 Accessible.name: title
             }

@@ -10,7 +10,7 @@ PageScaffold {
     id: screen
 
     objectName: "gorkhaPattraScreen"
-    title: "Gorkha-pattra"
+    title: I18n.t("info.title.gorkhaPattra")
     canGoBack: true
     focus: true
 
@@ -37,7 +37,7 @@ PageScaffold {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             visible: link.status === "loading"
-            text: "Loading Gorkhapattra..."
+            text: I18n.t("info.gorkha.loading")
             color: Tokens.textSecondary
         }
 
@@ -46,8 +46,8 @@ PageScaffold {
             width: parent.width
             visible: link.status === "error"
             status: "error"
-            errorTitle: "Failed to Load"
-            errorMessage: link.errorText
+            errorTitle: I18n.t("info.gorkha.failedTitle")
+            errorMessage: link.errorText || I18n.t("info.gorkha.failed")
             onRetryRequested: link.start()
         }
     }

@@ -11,7 +11,7 @@ PageScaffold {
     id: screen
 
     objectName: "helpVideosScreen"
-    title: "Help Videos"
+    title: I18n.t("info.title.helpVideos")
     canGoBack: true
     focus: true
 
@@ -36,10 +36,10 @@ PageScaffold {
                 width: parent.width
                 visible: shelf.status !== "ready"
                 status: shelf.status
-                emptyTitle: "No help videos yet"
-                emptyMessage: "Tutorial videos will appear here once they're added from the admin panel."
-                errorTitle: "Unable to load help videos"
-                errorMessage: "Please check your connection and try again."
+                emptyTitle: I18n.t("info.help.emptyTitle")
+                emptyMessage: I18n.t("info.help.empty")
+                errorTitle: I18n.t("info.help.errorTitle")
+                errorMessage: I18n.t("info.common.checkConnection")
                 onRetryRequested: shelf.retry()
             }
 
@@ -53,19 +53,19 @@ PageScaffold {
             Card {
                 objectName: "supportCard"
                 width: parent.width
-                title: "Still need help?"
-                subtitle: "We're here for you"
+                title: I18n.t("info.help.stillNeed")
+                subtitle: I18n.t("info.help.hereForYou")
 
                 Label {
                     width: parent.width
                     wrapMode: Text.Wrap
                     color: Tokens.textSecondary
-                    text: "WhatsApp is only for app related queries. Please do not send content-level questions here."
+                    text: I18n.t("info.help.whatsappNote")
                 }
 
                 ActionButton {
                     objectName: "askAppSupport"
-                    text: "Ask app support"
+                    text: I18n.t("info.help.askSupport")
                     Accessible.name: text
                     onClicked: ExternalLinks.openWhatsApp("", "Hello! I need help with the KorVana app. This is an app-related query, not a content-level question.")
                 }

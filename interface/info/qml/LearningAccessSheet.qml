@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvana.Style
 import Korvana.Components
+import Korvana.Frame
 import Korvana.Info
 
 // "My Learning Access": the user's active enrollments; the subscription card opens it.
@@ -9,7 +10,7 @@ Sheet {
     id: sheet
 
     objectName: "learningAccessSheet"
-    title: "My Learning Access"
+    title: I18n.t("info.title.learningAccess")
 
     property LearningAccess access: LearningAccess {
     }
@@ -99,7 +100,7 @@ Sheet {
 
                 Label {
                     width: parent.width
-                    text: "Member Since " + row.modelData.memberSince
+                    text: I18n.t("info.access.memberSince", { "date": row.modelData.memberSince })
                     font.pixelSize: Tokens.textLabel
                     color: Tokens.textSecondary
                 }
@@ -107,7 +108,7 @@ Sheet {
                 Label {
                     width: parent.width
                     visible: row.modelData.fullAccessUntil !== ""
-                    text: "Full Access Until " + row.modelData.fullAccessUntil
+                    text: I18n.t("info.access.fullAccessUntil", { "date": row.modelData.fullAccessUntil })
                     font.pixelSize: Tokens.textLabel
                     color: Tokens.textSecondary
                 }

@@ -12,7 +12,7 @@ PageScaffold {
     id: screen
 
     objectName: "newsScreen"
-    title: "News"
+    title: I18n.t("info.title.news")
     canGoBack: true
     focus: true
     padding: 0
@@ -39,8 +39,8 @@ PageScaffold {
         visible: screen.loading || screen.failed
         spinner: true
         status: screen.failed ? "error" : "loading"
-        errorTitle: "Unable to load the news"
-        errorMessage: "Please check your connection and try again."
+        errorTitle: I18n.t("info.news.errorTitle")
+        errorMessage: I18n.t("info.common.checkConnection")
         onRetryRequested: {
             if (web.item) {
                 web.item.failed = false;

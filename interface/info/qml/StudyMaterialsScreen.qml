@@ -11,7 +11,7 @@ PageScaffold {
     id: screen
 
     objectName: "studyMaterialsScreen"
-    title: "Study Materials"
+    title: I18n.t("info.title.studyMaterials")
     canGoBack: true
     focus: true
 
@@ -71,10 +71,10 @@ PageScaffold {
                 visible: shelf.status === "error" || shelf.status === "empty"
                 status: shelf.status
                 emptyIcon: "inbox"
-                emptyTitle: "No study material yet"
-                emptyMessage: "Study material videos will appear here once they're added from the admin panel."
-                errorTitle: "Unable to load study materials"
-                errorMessage: "Please check your connection and try again."
+                emptyTitle: I18n.t("info.study.emptyTitle")
+                emptyMessage: I18n.t("info.study.empty")
+                errorTitle: I18n.t("info.study.errorTitle")
+                errorMessage: I18n.t("info.common.checkConnection")
                 onRetryRequested: shelf.retry()
             }
 

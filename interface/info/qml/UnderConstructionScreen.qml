@@ -9,7 +9,7 @@ PageScaffold {
     id: screen
 
     objectName: "underConstructionScreen"
-    title: Router.currentPath === "/tips" ? "Tips & Tricks" : "Job Vacancy"
+    title: Router.currentPath === "/tips" ? I18n.t("info.title.tips") : I18n.t("info.title.jobVacancy")
     canGoBack: true
     focus: true
 
@@ -42,7 +42,7 @@ PageScaffold {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: Tokens.textSecondary
-            text: "This feature is under construction and will be available soon."
+            text: I18n.t("info.construction.body")
         }
 
         ActionButton {

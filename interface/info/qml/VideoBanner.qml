@@ -13,7 +13,7 @@ Rectangle {
 
     property alias key: bannerState.key
     property alias courseId: bannerState.courseId
-    property string label: "Video guide"
+    property string label: I18n.t("info.video.guide")
 
     objectName: "videoBanner"
     visible: bannerState.shown
@@ -108,7 +108,7 @@ Rectangle {
             ActionButton {
                 objectName: "watchVideo"
                 variant: "ghost"
-                text: "Watch video"
+                text: I18n.t("info.video.watch")
                 Accessible.name: text + ": " + (bannerState.video.title || "")
                 onClicked: bannerState.open()
             }

@@ -11,7 +11,7 @@ PageScaffold {
     id: screen
 
     objectName: "watchVideoScreen"
-    title: "Watch-video"
+    title: I18n.t("info.title.watchVideo")
     canGoBack: true
     focus: true
 
@@ -35,7 +35,7 @@ PageScaffold {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: screen.videoId !== "" ? "Video opens in your browser" : "Video unavailable"
+            text: screen.videoId !== "" ? I18n.t("info.video.opensInBrowser") : I18n.t("info.video.unavailable")
             font.pixelSize: Tokens.textTitle
             font.weight: Tokens.weightSemiBold
             Accessible.role: Accessible.Heading
@@ -47,7 +47,7 @@ PageScaffold {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: Tokens.textSecondary
-            text: screen.videoId !== "" ? "YouTube playback is not available inside the desktop app, so the video opens in your default browser instead." : "No YouTube video id was provided for this screen."
+            text: screen.videoId !== "" ? I18n.t("info.video.noPlayer") : I18n.t("info.video.noId")
         }
 
         ActionButton {
@@ -55,7 +55,7 @@ PageScaffold {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: screen.videoId !== ""
             iconName: "external-link"
-            text: "Open in YouTube"
+            text: I18n.t("info.video.openInYoutube")
             focus: true
             Accessible.name: text
             onClicked: ExternalLinks.openExternalLink(InfoLinks.youtubeWatchUrl(screen.videoId))
