@@ -127,6 +127,16 @@ int ToastCenter::showSuccessMessage(const QString &title, const QString &descrip
     return add(QStringLiteral("success"), title, description, kSuccessMs);
 }
 
+int ToastCenter::showWarningMessage(const QString &title, const QString &description)
+{
+    return add(QStringLiteral("warning"), title, description, kNoticeMs);
+}
+
+int ToastCenter::showDangerMessage(const QString &title, const QString &description)
+{
+    return add(QStringLiteral("danger"), title, description, kNoticeMs);
+}
+
 int ToastCenter::showPersistentOfflineMessage()
 {
     for (const Item &it : std::as_const(m_items))

@@ -3,6 +3,8 @@
 // Toasts and message boxes. The QML hosts (ToastHost.qml, MessageBoxHost.qml) draw what these hold.
 //
 //   toasts().showErrorMessage("Could not save.");           // "Error:", 4 s, dismissed by a press
+//   toasts().showWarningMessage("Login required");          // warning and danger notices: 4 s
+//   toasts().showDangerMessage("Failed to update status");
 //   toasts().showSuccessMessage("Saved", "Your profile was updated.");   // 3 s
 //   toasts().showPersistentOfflineMessage(); toasts().hidePersistentOfflineMessage();
 //   toasts().showError(errorBody);                           // "Error", extractError text, 4 s
@@ -28,6 +30,7 @@ public:
     enum Role { IdRole = Qt::UserRole + 1, KindRole, TitleRole, TextRole, DurationRole, PersistentRole };
     static constexpr int kErrorMs = 4'000;
     static constexpr int kSuccessMs = 3'000;
+    static constexpr int kNoticeMs = 4'000;
 
     explicit ToastCenter(QObject *parent = nullptr);
 
@@ -38,6 +41,10 @@ public:
 
     Q_INVOKABLE int showErrorMessage(const QString &description);
     Q_INVOKABLE int showSuccessMessage(const QString &title, const QString &description);
+    // Notices in their own tone, titled by their text: a warning (something to do first) and a danger
+    // (something that did not happen).
+    Q_INVOKABLE int showWarningMessage(const QString &title, const QString &description = {});
+    Q_INVOKABLE int showDangerMessage(const QString &title, const QString &description = {});
     Q_INVOKABLE int showPersistentOfflineMessage();
     Q_INVOKABLE void hidePersistentOfflineMessage();
     // The older family: showError(error response data) and showErrorMessage with the default message.
@@ -47,7 +54,7 @@ public:
 
     struct Item {
         int id;
-        QString kind; // "error", "success", "offline"
+        QString kind; // "error", "success", "warning", "danger", "offline"
         QString title;
         QString text;
         int durationMs; // 0: until hidden

@@ -194,6 +194,88 @@ private slots:
         QTRY_VERIFY(!labels().contains("An unknown error occurred."));
         Clock::setInstance(nullptr);
     }
+
+    // Warning and danger notices are kinds of their own: each in its tone (a warning is not drawn as an
+    // error), titled by its text, gone after 4 s.
+    void noticeToasts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("warning") << "warning"
+                                 << "Login required";
+        QTest::newRow("danger") << "danger"
+                                << "Failed to update status";
+        QTest::newRow("error, for comparison") << "error"
+                                               << "Could not save.";
+    }
+    void noticeToasts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        while (!toasts().items().isEmpty())
+            toasts().dismiss(toasts().items().first().id);
+        ManualClock clock;
+        Clock::setInstance(&clock);
+        QQmlEngine engine;
+        auto root = load(engine, R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Korvana.Backend
+            import Korvana.Style as K
+            ApplicationWindow {
+                width: 640; height: 480; visible: true
+                readonly property color warningTone: K.Tokens.warningSubtle
+                readonly property color dangerTone: K.Tokens.danger
+                ToastHost {}
+            })");
+        QVERIFY(root);
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (kind == "warning")
+            QVERIFY(toasts().showWarningMessage(text) > 0);
+        else if (kind == "danger")
+            QVERIFY(toasts().showDangerMessage(text) > 0);
+        else
+            QVERIFY(toasts().showErrorMessage(text) > 0);
+        QCOMPARE(toasts().items().last().kind, kind);
+        // Repeater delegates are found through the visual tree, not as QObject children.
+        std::function<QQuickItem *(QQuickItem *)> byName = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->objectName() == "toast-" + kind)
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *hit = byName(child))
+                    return hit;
+            return nullptr;
+        };
+        QQuickItem *toast = nullptr;
+        QTRY_VERIFY((toast = byName(window->contentItem())));
+        QStringList shown;
+        int marks = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->inherits("QQuickText"))
+                shown << item->property("text").toString();
+            if (item->inherits("korvana::kit::IconGlyph"))
+                ++marks;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(toast);
+        const QStringList expectedTexts = kind == "error" ? QStringList { "Error:", text } : QStringList { text };
+        QCOMPARE(shown, expectedTexts);
+        // Notices carry their mark; the tone: a warning on the warning colours, a danger on the danger
+        // colours like an error.
+        QCOMPARE(marks, kind == "error" ? 0 : 1);
+        const QColor expected = root->property(kind == "warning" ? "warningTone" : "dangerTone").value<QColor>();
+        QVERIFY(expected.isValid());
+        QCOMPARE(toast->property("color").value<QColor>(), expected);
+        clock.advance(3'999);
+        QCOMPARE(toasts().count(), 1);
+        clock.advance(1);
+        QCOMPARE(toasts().count(), 0);
+        Clock::setInstance(nullptr);
+    }
 };
 
 QTEST_MAIN(TestBackendQml)

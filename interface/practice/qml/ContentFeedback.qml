@@ -20,7 +20,14 @@ RowLayout {
         itemId: control.itemId
         initiallyLiked: control.initiallyLiked
         onReportRequested: control.reportRequested()
-        onNotice: (kind, text) => kind === "success" ? Toasts.showSuccessMessage("", text) : Toasts.showErrorMessage(text)
+        onNotice: (kind, text) => {
+            if (kind === "success")
+                Toasts.showSuccessMessage("", text);
+            else if (kind === "warning")
+                Toasts.showWarningMessage(text);
+            else
+                Toasts.showDangerMessage(text);
+        }
     }
 
     IconButton {
