@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
 import Korvana.Frame
+import Korvana.Info
 import Korvana.Practice
 
 // The practice set-up (/mcq): the lesson's statistics and quota, the number of questions, mistakes
@@ -245,6 +246,14 @@ PageScaffold {
                             model: ["English", "Nepali"]
                             currentIndex: setup.language === "np" ? 1 : 0
                             onActivated: index => setup.setLanguage(index === 1 ? "np" : "en")
+                        }
+                        // The guide video, after the settings so the keyboard order is unchanged;
+                        // nothing while it loads or when there is none.
+                        VideoBanner {
+                            objectName: "setupVideoBanner"
+                            Layout.fillWidth: true
+                            key: "mcq.session_how_to"
+                            courseId: setup.courseId
                         }
                     }
                 }

@@ -233,8 +233,14 @@ Item {
             const after = texts.find(t => Math.abs(t.x - (views[0].x + views[0].width)) <= 0.5 && sameLine(t, views[0]));
             verify(after, "a text right after the first formula");
             verify(/^ \S/.test(after.text), "'" + after.text + "' starts with one space");
-            const afterEnd = after.x + metrics.advanceWidth(after.text);
-            verify(Math.abs(views[1].x - afterEnd) <= 1, "gap before the second formula: " + (views[1].x - afterEnd));
+            // Before every formula, the words end where the font's advance ends: a word ending in a
+            // vowel sign drawn before its consonant (कति) adds no gap of its own.
+            for (const v of views) {
+                const before = texts.find(t => sameLine(t, v) && t.x < v.x && !texts.some(u => sameLine(u, v) && u.x > t.x && u.x < v.x));
+                verify(before, "a text before the formula " + v.tex);
+                const end = before.x + metrics.advanceWidth(before.text);
+                verify(Math.abs(v.x - end) <= 1, "gap before " + v.tex + " after '" + before.text + "': " + (v.x - end));
+            }
             // Kept beside the test's output to be looked at.
             let saved = false;
             r.grabToImage(result => saved = result.saveToFile("mixed-stem-" + data.tag + ".png"));

@@ -22,6 +22,7 @@
 #include "korvana/qmlplugins.h"
 
 #include <QGuiApplication>
+#include <functional>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -241,8 +242,32 @@ private Q_SLOTS:
         const bool loaded = QTest::qWaitFor(
             [&] { return find(root, "statFree") && find(root, "statFree")->property("text").toString() == "10"; },
             20000);
+        // The guide video of the set-up (placement "mcq.session_how_to"), below the settings.
+        const bool banner = QTest::qWaitFor(
+            [&] {
+                QObject *b = find(root, "setupVideoBanner");
+                return b && b->property("visible").toBool() && find(b, "watchVideo");
+            },
+            20000);
         shot(window, "1-setup-newcomer");
         QVERIFY(loaded);
+        QVERIFY2(banner, "no guide video on the set-up");
+        {
+            auto *b = qobject_cast<QQuickItem *>(find(root, "setupVideoBanner"));
+            auto *slider = qobject_cast<QQuickItem *>(find(root, "countSlider"));
+            QVERIFY(b->height() > 0);
+            QVERIFY(b->mapToScene({ 0, 0 }).y() > slider->mapToScene({ 0, 0 }).y());
+            QStringList texts;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (item->inherits("QQuickText"))
+                    texts << item->property("text").toString();
+                for (QQuickItem *c : item->childItems())
+                    walk(c);
+            };
+            walk(b);
+            QVERIFY2(texts.contains("Practising questions") || texts.contains(QStringLiteral("प्रश्न अभ्यास")),
+                qPrintable(texts.join("|")));
+        }
         QVERIFY(find(root, "quotaPanel")->property("visible").toBool());
         QCOMPARE(find(root, "questionCount")->property("text").toString(), QStringLiteral("10"));
         QCOMPARE(find(root, "countSlider")->property("to").toInt(), 10);
