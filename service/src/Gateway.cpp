@@ -378,6 +378,7 @@ void Gateway::routes()
     options.maxConnectionsPerAddress = static_cast<size_t>(settings_.getInt("max_connections_per_address", 128));
     options.idleSeconds = static_cast<int>(settings_.getInt("idle_seconds", 30));
     options.headSeconds = static_cast<int>(settings_.getInt("request_head_seconds", 10));
+    options.loops = static_cast<int>(settings_.getInt("http_loops", 0));
     server_ = std::make_unique<http::Server>(options);
     server_->setErrorHandler([](const http::Request &, http::Response &res) {
         if (res.status == 413)
