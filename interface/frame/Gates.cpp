@@ -71,7 +71,7 @@ std::optional<QString> guardTarget(const GuardState &s)
         return QStringLiteral("/onboarding");
     }
     if (s.preferencesUserId != s.sessionUserId || !s.hasSetPreferences) {
-        if (first == QLatin1String("soft-gate"))
+        if (first == QLatin1String("soft-gate") || s.restoringInterests)
             return std::nullopt;
         return QStringLiteral("/soft-gate");
     }

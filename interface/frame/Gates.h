@@ -56,6 +56,9 @@ struct GuardState {
     bool profileOnboarded = false; // has_completed_onboarding is exactly true
     QString preferencesUserId;
     bool hasSetPreferences = false;
+    // The saved interests of this user are being read back (a returning user on a new machine): the
+    // interest gate waits for them instead of showing the soft gate for a moment.
+    bool restoringInterests = false;
     QStringList segments; // route segments of the current screen
     QString mode; // query parameter `mode`
 };

@@ -505,6 +505,12 @@ void TstNavigation::guardTargets_data()
     onboarded.preferencesUserId = "u1";
     onboarded.hasSetPreferences = false;
     QTest::newRow("on soft-gate without interests") << onboarded << "";
+    GuardState restoring = onboarded;
+    restoring.segments = { "(app)" };
+    restoring.restoringInterests = true;
+    QTest::newRow("saved interests being read back") << restoring << "";
+    restoring.restoringInterests = false;
+    QTest::newRow("no saved interests came back") << restoring << "/soft-gate";
 
     GuardState done = onboarded;
     done.hasSetPreferences = true;

@@ -51,6 +51,8 @@ RootFrameLogic::RootFrameLogic(QObject *parent)
     connect(m_ready, &AppReady::readyChanged, this, &RootFrameLogic::evaluate);
     connect(m_auth, &AuthProvider::changed, this, &RootFrameLogic::evaluate);
     connect(m_preferences, &PreferencesStore::changed, this, &RootFrameLogic::evaluate);
+    // Queued: the initialiser starts inside evaluate(), and its end (interests or none) decides the gate.
+    connect(m_initializer, &StateInitializer::changed, this, &RootFrameLogic::evaluate, Qt::QueuedConnection);
     connect(m_router, &Router::changed, this, &RootFrameLogic::evaluate);
     connect(m_sidebar, &SidebarState::collapsedChanged, this, &RootFrameLogic::stateChanged);
     connect(this, &RootFrameLogic::inputsChanged, this, &RootFrameLogic::evaluate);
@@ -147,6 +149,7 @@ GuardState RootFrameLogic::guardState() const
         = s.hasProfile && m_auth->profile().value(QStringLiteral("has_completed_onboarding")).toBool(false);
     s.preferencesUserId = m_preferences->userId();
     s.hasSetPreferences = m_preferences->hasSetPreferences();
+    s.restoringInterests = m_initializer->isRunning();
     s.segments = m_router->segments();
     s.mode = m_router->current().param(QStringLiteral("mode"));
     return s;
