@@ -281,10 +281,11 @@ private slots:
         QCOMPARE(evaluate(view, QStringLiteral("window.inlineRan === true")).toBool(), true);
         // Its own assets are reachable; the backend is refused by the policy (not merely unreachable).
         evaluate(view,
-            QStringLiteral("window.violation = ''; document.addEventListener('securitypolicyviolation', function (e) {"
-                           " window.violation = e.violatedDirective; }); window.own = 'pending';"
-                           " fetch('/app.js').then(function () { window.own = 'reached'; }, function () { window.own ="
-                           " 'refused'; }); fetch('%1/rest/v1/note'); true")
+            QStringLiteral(
+                "window.violation = ''; document.addEventListener('securitypolicyviolation', function (e) {"
+                " window.violation = e.violatedDirective; }); var x = new XMLHttpRequest();"
+                " x.open('GET', '/app.js', false); x.send(); window.own = x.responseText.indexOf('appScriptRan')"
+                " >= 0 ? 'reached' : 'refused'; fetch('%1/rest/v1/note'); true")
                 .arg(AppConfig::current().backendUrl.toString()));
         QTRY_COMPARE_WITH_TIMEOUT(
             evaluate(view, QStringLiteral("window.own")).toString(), QStringLiteral("reached"), 10000);
