@@ -100,7 +100,8 @@ QJsonObject runJump(int rounds)
         }
     }
     return { { "aheadMs", median(ahead) }, { "baselineMs", median(baseline) },
-        { "aheadRequests", double(aheadRequests) / rounds }, { "baselineRequests", double(baselineRequests) / rounds } };
+        { "aheadRequests", double(aheadRequests) / rounds },
+        { "baselineRequests", double(baselineRequests) / rounds } };
 }
 
 const char *kWindow = R"(
@@ -214,7 +215,8 @@ QJsonObject runOpen(bool plain)
                 if (plain) {
                     korvana::host::ensureWebContent();
                     window->setProperty("plainHtml",
-                        QStringLiteral("<!DOCTYPE html><html><body><p>Plain page %1</p></body></html>").arg(QLatin1String(id)));
+                        QStringLiteral("<!DOCTYPE html><html><body><p>Plain page %1</p></body></html>")
+                            .arg(QLatin1String(id)));
                 } else {
                     router.push(address);
                 }
@@ -241,7 +243,8 @@ qint64 treePss(qint64 pid)
                 total += line.mid(4).trimmed().split(' ').value(0).toLongLong();
         }
     }
-    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList tasks
+        = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
         QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
         if (!children.open(QIODevice::ReadOnly))

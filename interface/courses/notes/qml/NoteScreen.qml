@@ -184,7 +184,6 @@ PageScaffold {
             failure: viewer.failureMessage
             onDismissed: viewer.clearFailure()
         }
-
     }
 
     NoteSettingsSheet {
