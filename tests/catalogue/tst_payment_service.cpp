@@ -143,6 +143,7 @@ private slots:
     void proofUploadRules_data();
     void proofUploadRules();
     void verificationGrantsAndExtends();
+    void hiddenCourseSellsToThoseItIsOpenTo();
 };
 
 void TstPaymentService::roundingAgreesWithTheClient_data()
@@ -281,6 +282,17 @@ void TstPaymentService::refusalsWriteNothing_data()
                                    << "This course is free: there is nothing to pay";
     QTest::newRow("unknown course") << with({ { "p_course_id", 99999 } }) << 404 << "Course not found";
     QTest::newRow("deleted course") << with({ { "p_course_id", 42 } }) << 404 << "Course not found";
+    // Courses Sita cannot see are as unknown to her as a missing one, whatever the plan and amount.
+    const auto plainAt = [&](int course, double price) {
+        return with({ { "p_course_id", course }, { "p_pricing_tier_id", tierId(course, 0) },
+            { "p_applied_promotion_id", QJsonValue::Null },
+            { "p_applied_promotion_tier_discount_id", QJsonValue::Null }, { "p_amount", price },
+            { "p_discount_amount", 0 } });
+    };
+    QTest::newRow("hidden course") << plainAt(39, 1999) << 404 << "Course not found";
+    QTest::newRow("course in a hidden category") << plainAt(40, 1499) << 404 << "Course not found";
+    QTest::newRow("hidden course, another course's plan")
+        << with({ { "p_course_id", 39 } }) << 404 << "Course not found";
 }
 
 void TstPaymentService::refusalsWriteNothing()
@@ -338,6 +350,30 @@ void TstPaymentService::oneSubmissionPerProofAndCourse()
     QVERIFY(plain.appliedPromotionId.isNull());
     r = c->rpc("handle_pmt_submission_v2", submission(45, tierId(45, 0), second, plain));
     QVERIFY2(r.status == 200, r.body.constData());
+}
+
+void TstPaymentService::hiddenCourseSellsToThoseItIsOpenTo()
+{
+    // Gita holds the hidden batch: she reads its plans like any course's and renews at the plan's price.
+    auto g = gita();
+    const qint64 tier = tierId(39, 0);
+    const OrderSummary s = clientSummary(*g, 39, tier);
+    QCOMPARE(s.finalPrice.paisa(), 199900);
+    const int before = paymentCount();
+    HttpReply r = g->rpc("handle_pmt_submission_v2", submission(39, tier, upload(*g, kGita, "hidden-batch"), s));
+    QVERIFY2(r.status == 200, r.body.constData());
+    QCOMPARE(paymentCount(), before + 1);
+    // Sita cannot read the course or its plans, so her checkout has nothing to sell.
+    auto c = sita();
+    QCOMPARE(c->get(QStringLiteral("/rest/v1/course_pricing_tiers?select=id&course_id=eq.39")).array().size(), 0);
+    QCOMPARE(c->get(QStringLiteral("/rest/v1/course?select=id&id=eq.39")).array().size(), 0);
+    // An admin may record one for any course.
+    auto a = admin();
+    r = a->rpc("handle_pmt_submission_v2",
+        submission(
+            40, tierId(40, 0), upload(*a, LocalService::adminId(), "draft"), clientSummary(*a, 40, tierId(40, 0))));
+    QVERIFY2(r.status == 200, r.body.constData());
+    QCOMPARE(paymentCount(), before + 2);
 }
 
 void TstPaymentService::halfAPaisaAsTheClientRoundsIt()
