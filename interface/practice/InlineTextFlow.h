@@ -53,14 +53,15 @@ public:
     void setFormulaProperties(const QVariantMap &p);
     int textItemCount() const { return m_usedTexts; }
 
-    // Where each line breaks a run of text, for a row starting `indent` in and `width` wide:
-    // [start, length) pieces of `text`. Plain C++ so tests can drive it.
+    // Where the lines break a run of text in a row `width` wide whose current line is already `indent`
+    // filled: [start, length) pieces of `text`, each on a new line after the first (and the first too
+    // when its first word does not fit after the indent).
     struct Piece {
         int start = 0;
         int length = 0;
         qreal x = 0; // within the row
         qreal width = 0; // advance, trailing white space included on a run's last line
-        bool endsLine = false;
+        bool endsLine = false; // the line before it ends first
     };
     static QList<Piece> breakRun(const QString &text, const QFont &font, qreal indent, qreal width);
 
