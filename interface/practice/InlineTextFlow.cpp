@@ -4,7 +4,9 @@
 #include <QQmlEngine>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -325,9 +327,11 @@ void InlineTextFlow::updatePolish()
     };
 
     int formula = 0;
+    QQuickItem *afterBlock = nullptr; // the block formula just placed, until something follows it
     for (const Run &run : std::as_const(m_runs)) {
         switch (run.kind) {
         case Run::Break:
+            afterBlock = nullptr;
             if (line.isEmpty())
                 y += lastLineHeight;
             finishLine();
@@ -336,6 +340,7 @@ void InlineTextFlow::updatePolish()
             if (formula >= m_formulas.size())
                 break;
             QQuickItem *f = m_formulas.at(formula++);
+            afterBlock = nullptr;
             if (f->property("block").toBool()) {
                 finishLine();
                 f->setX(0);
@@ -343,6 +348,7 @@ void InlineTextFlow::updatePolish()
                 f->setWidth(width() > 0 ? width() : f->implicitWidth());
                 y += f->height();
                 natural = std::max(natural, f->implicitWidth());
+                afterBlock = f;
                 break;
             }
             const qreal w = f->implicitWidth() > 0 ? f->implicitWidth() : f->width();
@@ -358,7 +364,38 @@ void InlineTextFlow::updatePolish()
         case Run::Text:
         case Run::MathText: {
             const QFont &font = run.kind == Run::MathText ? mathFont : m_font;
-            const QList<Piece> pieces = breakRun(run.value, font, line.isEmpty() ? 0 : x, available);
+            QString value = run.value;
+            // Punctuation written right after a block formula sits beside it, on its baseline.
+            if (QQuickItem *f = std::exchange(afterBlock, nullptr); f && !value.isEmpty() && !isBlank(value.at(0))) {
+                qsizetype end = 0;
+                while (end < value.size() && !isBlank(value.at(end)))
+                    ++end;
+                const QString glued = value.left(end);
+                const qreal right = f->property("blockContentRight").toReal();
+                QTextLayout measure(glued, font);
+                QTextOption option;
+                option.setUseDesignMetrics(true);
+                measure.setTextOption(option);
+                measure.beginLayout();
+                const qreal w = measure.createLine().horizontalAdvance();
+                measure.endLayout();
+                if (right > 0 && right + w <= available + 0.5 && std::all_of(glued.begin(), glued.end(), [](QChar c) {
+                        return c.isPunct() || c == u'\u0964' || c == u'\u0965';
+                    })) {
+                    if (QQuickItem *t = takeText()) {
+                        t->setProperty("font", font);
+                        t->setProperty("color", m_textColor);
+                        if (m_lineHeight > 0)
+                            t->setProperty("lineHeight", m_lineHeight);
+                        t->setProperty("text", glued);
+                        t->setVisible(true);
+                        t->setX(right);
+                        t->setY(f->y() + f->property("blockBaseline").toReal() - baseOf(t));
+                        value = value.mid(end);
+                    }
+                }
+            }
+            const QList<Piece> pieces = breakRun(value, font, line.isEmpty() ? 0 : x, available);
             for (const Piece &piece : pieces) {
                 if (piece.endsLine)
                     finishLine();
@@ -369,7 +406,7 @@ void InlineTextFlow::updatePolish()
                 t->setProperty("color", m_textColor);
                 if (m_lineHeight > 0)
                     t->setProperty("lineHeight", m_lineHeight);
-                t->setProperty("text", run.value.mid(piece.start, piece.length));
+                t->setProperty("text", value.mid(piece.start, piece.length));
                 t->setVisible(true);
                 t->setX(piece.x);
                 line.append({ t, baseOf(t) });

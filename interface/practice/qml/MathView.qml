@@ -25,6 +25,11 @@ Item {
     readonly property real contentWidth: nativeLayout ? nativeRow.implicitWidth : (svg.ready ? svg.implicitWidth : fallback.implicitWidth)
     readonly property real contentHeight: nativeLayout ? nativeRow.implicitHeight : (svg.ready ? svg.implicitHeight : fallback.implicitHeight)
 
+    // As a block: where the drawn formula's baseline and right edge are, so punctuation written right
+    // after it (a full stop, a danda) can sit beside it instead of on a line of its own.
+    readonly property real blockBaseline: block ? scroller.y + (nativeLayout ? nativeRow.baselineOffset : svg.ready ? svg.baselineOffset : fallback.baselineOffset) : 0
+    readonly property real blockContentRight: block ? Math.max(0, (width - contentWidth) / 2) + contentWidth : 0
+
     implicitWidth: contentWidth
     implicitHeight: block ? contentHeight + 2 * blockPadding + 2 * outerMargin : contentHeight
     baselineOffset: block ? 0 : (nativeLayout ? nativeRow.baselineOffset : svg.ready ? svg.baselineOffset : fallback.baselineOffset)

@@ -247,6 +247,46 @@ Item {
             tryVerify(() => saved, 5000);
         }
 
+        // Punctuation written right after a tall formula drawn as a block sits beside the formula, on
+        // its baseline, instead of on a line of its own; the words after it start the next line.
+        function test_punctuationAfterBlock_data() {
+            return [{
+                    "tag": "danda",
+                    "content": "$\\frac{240}{2} + 30 = 150$। अब अर्को",
+                    "mark": "।",
+                    "next": "अब अर्को"
+                }, {
+                    "tag": "full stop",
+                    "content": "so $\\sqrt{x^2 + 1}$. Then",
+                    "mark": ".",
+                    "next": "Then"
+                }];
+        }
+        function test_punctuationAfterBlock(data) {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": data.content,
+                    "hasMath": true,
+                    "fontSize": 17
+                });
+            const views = findAll(r, "MathView", []);
+            tryVerify(() => views.length === 1 && views[0].ready, 20000);
+            waitForRendering(r);
+            const v = views[0];
+            verify(v.block, "the formula is drawn as a block");
+            const texts = findAll(r, "QQuickText", []).filter(t => t.visible && t.text.length > 0 && t.parent === v.parent);
+            const mark = texts.find(t => t.text === data.mark);
+            verify(mark, "the mark alone among " + texts.map(t => "'" + t.text + "'").join(", "));
+            fuzzyCompare(mark.x, v.blockContentRight, 0.5);
+            fuzzyCompare(mark.y + mark.baselineOffset, v.y + v.blockBaseline, 0.5);
+            const next = texts.find(t => t.text === data.next);
+            verify(next, "the words after it");
+            compare(next.x, 0);
+            verify(next.y >= v.y + v.height - 0.5, "the words start below the formula");
+            let saved = false;
+            r.grabToImage(result => saved = result.saveToFile("after-block-" + data.tag.replace(" ", "-") + ".png"));
+            tryVerify(() => saved, 5000);
+        }
+
         // A long run wraps at word gaps: a line never starts with a gap, every line fits the width, and
         // lines follow each other by the line height.
         function test_runWraps() {
