@@ -106,6 +106,58 @@ class PaymentScreensTest : public QObject {
         QTest::keyClick(m_window, Qt::Key_Return);
     }
 
+    // The `text` of every visible item under `item`.
+    static QStringList textsUnder(QQuickItem *item)
+    {
+        QStringList out;
+        for (QQuickItem *c : item->childItems()) {
+            if (!c->isVisible())
+                continue;
+            const QString text = c->property("text").toString();
+            if (!text.isEmpty())
+                out << text;
+            out << textsUnder(c);
+        }
+        return out;
+    }
+
+    // A checkout video banner, shown with its label and its placement's title, between two sections.
+    void checkVideoBanner(
+        const QString &name, const QString &label, const QString &title, const QString &above, const QString &below)
+    {
+        QQuickItem *banner = waitFor(name, 10000);
+        QVERIFY2(banner, qPrintable(name));
+        QVERIFY(QTest::qWaitFor([&] { return banner->height() > 0; }, 10000));
+        QCOMPARE(banner->property("label").toString(), label);
+        const QStringList texts = textsUnder(banner);
+        QVERIFY2(texts.contains(label) && texts.contains(title), qPrintable(texts.join(" | ")));
+        QQuickItem *watch = nullptr;
+        for (QQuickItem *w : all(QStringLiteral("watchVideo"))) {
+            if (banner->isAncestorOf(w))
+                watch = w;
+        }
+        QVERIFY(watch);
+        QQuickItem *top = one(above);
+        QQuickItem *bottom = one(below);
+        QVERIFY(top && bottom);
+        // In the page's own coordinates: what is above ends before the banner, what follows starts after it.
+        const auto sceneTop = [](QQuickItem *i) { return i->mapToScene(QPointF(0, 0)).y(); };
+        // (The column places its items again once the banner has its height.)
+        const auto inOrder = [&] {
+            return sceneTop(top) + top->height() <= sceneTop(banner)
+                && sceneTop(banner) + banner->height() <= sceneTop(bottom);
+        };
+        QVERIFY2(QTest::qWaitFor(inOrder, 3000),
+            qPrintable(QStringLiteral("%1: %2+%3, banner %4+%5, %6 at %7")
+                           .arg(above)
+                           .arg(sceneTop(top))
+                           .arg(top->height())
+                           .arg(sceneTop(banner))
+                           .arg(banner->height())
+                           .arg(below)
+                           .arg(sceneTop(bottom))));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -226,6 +278,12 @@ private Q_SLOTS:
         QCOMPARE(all(QStringLiteral("mostPopularBadge")).size(), 1);
         QCOMPARE(one(QStringLiteral("promotionBanner")) != nullptr, true);
         QCOMPARE(logic->property("faqs").toList().size(), 7);
+        // The two guide videos: "Benefits overview" below what the course includes, "Payment guide" between
+        // contact and the questions, each with its placement's title.
+        checkVideoBanner(QStringLiteral("benefitsVideo"), QStringLiteral("Benefits overview"),
+            QStringLiteral("What you get"), QStringLiteral("whatsIncluded"), QStringLiteral("plans"));
+        checkVideoBanner(QStringLiteral("paymentVideo"), QStringLiteral("Payment guide"), QStringLiteral("How to pay"),
+            QStringLiteral("contact"), QStringLiteral("faq"));
         shot(QStringLiteral("checkout-en"));
 
         // A question opens by the keyboard.
@@ -497,6 +555,85 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return checkout->property("status").toString() == "error"; }, 20000));
         QCOMPARE(checkout->property("error").toString(), "Course not found");
         shot(QStringLiteral("checkout-missing-np"));
+    }
+
+    // The service's price moves between the order summary and the submit: the staff raise the plan's price
+    // after the screen has read it. The service refuses the old amount; the summary reloads at the new
+    // price, the dialog says the price changed (not that the upload failed), nothing is written and the
+    // chosen proof stays, and the next submit goes through at the new price.
+    void priceChangeBetweenSummaryAndSubmit()
+    {
+        setLanguage(QStringLiteral("en"));
+        const QString course = QStringLiteral("1"); // paid, the live 20% offer on every plan
+        const QString tier = sqlText(QStringLiteral("select id from public.course_pricing_tiers where course_id = %1 "
+                                                    "and \"order\" = 0 and deleted_at is null")
+                                         .arg(course));
+        QVERIFY(!tier.isEmpty());
+        const auto offerPrice = [&] {
+            return courses::Money::fromJson(
+                QJsonValue(sqlText(QStringLiteral("select public.promotion_discounted_price(price, 'percentage', 20) "
+                                                  "from public.course_pricing_tiers where id = %1")
+                                       .arg(tier))
+                               .toDouble()))
+                .value_or(courses::Money());
+        };
+        const courses::Money before = offerPrice();
+        QVERIFY(before.paisa() > 0);
+        router().push(QStringLiteral("/courses/%1/payment-upload?tierId=%2").arg(course, tier));
+        QObject *upload = logicOf(QStringLiteral("paymentUploadScreen"), "upload");
+        QVERIFY(upload);
+        QVERIFY(QTest::qWaitFor([&] { return upload->property("status").toString() == "ready"; }, 20000));
+        QCOMPARE(upload->property("totalText").toString(), courses::moneyText(QStringLiteral("NPR"), before));
+        QObject *handler = qvariant_cast<QObject *>(upload->property("handler"));
+        QVERIFY(handler);
+
+        // A PNG proof, chosen.
+        QImage photo(900, 600, QImage::Format_RGB32);
+        photo.fill(QColor(230, 245, 235));
+        const QString proof = m_files.filePath(QStringLiteral("proofs/second-proof.png"));
+        QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("proofs")));
+        QVERIFY(photo.save(proof, "PNG"));
+        QMetaObject::invokeMethod(upload, "pickFile", Q_ARG(QUrl, QUrl::fromLocalFile(proof)));
+        QVERIFY(QTest::qWaitFor([&] { return handler->property("hasImage").toBool(); }, 10000));
+
+        // The staff raise the plan's price while the summary is on screen.
+        QCOMPARE(sqlText(QStringLiteral("update public.course_pricing_tiers set price = price + 100 where id = %1 "
+                                        "returning id")
+                             .arg(tier)),
+            tier);
+        const courses::Money after = offerPrice();
+        QCOMPARE(after.paisa(), before.paisa() + 8000); // 20% off the 100 more
+        const auto rows = [&] {
+            return sqlText(
+                QStringLiteral("select count(*) from public.payments where user_id = '%1' and course_id = %2")
+                    .arg(LocalService::studentId(), course));
+        };
+        QCOMPARE(rows(), "0");
+
+        QQuickItem *screen = one(QStringLiteral("paymentUploadScreen"));
+        QObject *notice = qvariant_cast<QObject *>(screen->property("noticeDialog"));
+        QVERIFY(notice);
+        pressByKey(waitFor(QStringLiteral("submitPayment")));
+        QVERIFY(QTest::qWaitFor([&] { return notice->property("opened").toBool(); }, 20000));
+        QCOMPARE(notice->property("title").toString(), "Price changed");
+        QVERIFY(notice->property("message").toString().contains("price of this plan has changed"));
+        QCOMPARE(upload->property("totalText").toString(), courses::moneyText(QStringLiteral("NPR"), after));
+        QVERIFY(handler->property("hasImage").toBool());
+        QCOMPARE(router().currentPath(), QStringLiteral("/courses/%1/payment-upload").arg(course));
+        QCOMPARE(rows(), "0");
+        shot(QStringLiteral("upload-price-changed-en"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !notice->property("visible").toBool(); }, 3000));
+
+        // Submitted again, at the price the screen now shows.
+        pressByKey(waitFor(QStringLiteral("submitPayment")));
+        QVERIFY(QTest::qWaitFor([&] { return router().currentPath() == "/payments/success"; }, 20000));
+        const QString amount = sqlText(
+            QStringLiteral("select amount from public.payments where user_id = '%1' and course_id = %2 and status = "
+                           "'pending_verification'")
+                .arg(LocalService::studentId(), course));
+        QCOMPARE(
+            courses::Money::fromJson(QJsonValue(amount.toDouble())).value_or(courses::Money()).paisa(), after.paisa());
     }
 
     void cleanupTestCase()

@@ -5,6 +5,7 @@ import Korvana.Components
 import Korvana.Host
 import Korvana.Frame
 import Korvana.Courses
+import Korvana.Info
 
 // The checkout ("/courses/<id>/checkout"): the live offer, what the course includes, the plans, contact,
 // and the questions and answers. Choosing a plan opens the proof upload for it.
@@ -105,6 +106,14 @@ PageScaffold {
                     }
                 }
 
+                VideoBanner {
+                    objectName: "benefitsVideo"
+                    width: parent.width
+                    key: "checkout.whats_included_benefits"
+                    courseId: logic.courseId
+                    label: I18n.t("payments.checkout.benefits_video")
+                }
+
                 Card {
                     objectName: "plans"
                     width: parent.width
@@ -143,6 +152,14 @@ PageScaffold {
                                 dialerFailed.open();
                         }
                     }
+                }
+
+                VideoBanner {
+                    objectName: "paymentVideo"
+                    width: parent.width
+                    key: "checkout.how_to_pay"
+                    courseId: logic.courseId
+                    label: I18n.t("payments.checkout.payment_video")
                 }
 
                 Card {
