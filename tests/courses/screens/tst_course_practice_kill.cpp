@@ -80,9 +80,9 @@ class CoursePracticeKillTest : public QObject {
         press(XKeys::Return);
         QVERIFY2(course(10000), qPrintable(box.logText().right(900)));
         QTest::qWait(2000);
-        // The sidebar's four entries and its toggle, Back, the title language (EN, ने), then the
-        // course's one chapter, "Practice drills".
-        press(XKeys::Tab, 9);
+        // The sidebar's four entries and its toggle, Back, "About", the top notice's close button, the
+        // title language (EN, ने), then the course's one chapter, "Practice drills".
+        press(XKeys::Tab, 11);
         shot(run + QStringLiteral("-3-practice-drills"));
         auto module = reached(QStringLiteral("/courses/5/modules/1070"));
         press(XKeys::Return);

@@ -139,6 +139,17 @@ private Q_SLOTS:
         router().reset(QStringLiteral("/courses/1"));
         QObject *book = waitFor(QStringLiteral("accordion-1001"));
         QVERIFY2(book, "the course's books are drawn");
+        // The course's modal notice opens over it first; "Read later" puts it away for this run.
+        QObject *notice = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (notice = find(m_window, QStringLiteral("noticeModal"))) && notice->property("opened").toBool();
+            },
+            8000));
+        QObject *later = find(m_window, QStringLiteral("noticeReadLater"));
+        QVERIFY(later);
+        QMetaObject::invokeMethod(later, "clicked");
+        QVERIFY(QTest::qWaitFor([&] { return !notice->property("opened").toBool(); }, 3000));
         QObject *screen = find(m_window, QStringLiteral("courseScreen"));
         QVERIFY(screen);
         QVERIFY(!screen->property("title").toString().isEmpty());

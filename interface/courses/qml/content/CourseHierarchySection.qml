@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvana.Style
 import Korvana.Components
+import Korvana.Frame
 import Korvana.Courses
 
 // "Course Content": the course's tree as accordions (nodes holding grouping nodes) and numbered
@@ -34,7 +35,7 @@ Column {
         width: section.width
         SectionHeader {
             Layout.fillWidth: true
-            title: "Course Content"
+            title: I18n.t("papers.info.content")
         }
         SegmentedControl {
             objectName: "titleLanguage"
