@@ -43,71 +43,82 @@ T.AbstractButton {
         }
     }
 
+    // The picture, badges and texts are drawn once into a texture and then drawn as one picture per
+    // frame: a scrolling grid of them otherwise costs every card's shapes, image and glyphs on each frame.
+    // The texture is whole pixels in size and sampled without filtering, so it lands 1:1 on the screen's
+    // pixels (never blurred); the focus rings stay outside it, as they draw beyond the card's edge. The
+    // software scene graph (no GPU) draws such a texture without its opaque parts, so it draws directly.
     contentItem: Item {
-        Rectangle {
-            id: picture
+        id: content
 
-            width: parent.width
-            height: Math.round(width * 9 / 16)
-            radius: Tokens.radiusLarge
-            clip: true
-            color: Tokens.surfaceMuted
+        Item {
+            width: Math.ceil(parent.width)
+            height: Math.ceil(parent.height)
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.smooth: false
 
-            Image {
-                anchors.fill: parent
-                source: card.imageUrl
-                asynchronous: true
-                cache: true
-                fillMode: Image.PreserveAspectCrop
-                sourceSize.width: width
-                sourceSize.height: height
+            Rectangle {
+                id: picture
+
+                width: content.width
+                height: Math.round(width * 9 / 16)
+                radius: Tokens.radiusLarge
+                color: Tokens.surfaceMuted
+
+                Image {
+                    anchors.fill: parent
+                    source: card.imageUrl
+                    asynchronous: true
+                    cache: true
+                    fillMode: Image.PreserveAspectCrop
+                    sourceSize.width: width
+                    sourceSize.height: height
+                }
+
+                Badge {
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.margins: Tokens.space2
+                    text: card.badgeText
+                    tone: card.statusBadge === "Enrolled" ? "success" : card.statusBadge === "FREE" ? "accent" : card.statusBadge === "COMING SOON" ? "warning" : "neutral"
+                }
+
+                Badge {
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: Tokens.space2
+                    visible: card.showOffer
+                    text: card.offerText
+                    tone: "danger"
+                }
             }
 
-            Badge {
-                anchors.left: parent.left
-                anchors.top: parent.top
-                anchors.margins: Tokens.space2
-                text: card.badgeText
-                tone: card.statusBadge === "Enrolled" ? "success" : card.statusBadge === "FREE" ? "accent" : card.statusBadge === "COMING SOON" ? "warning" : "neutral"
-            }
+            Column {
+                id: details
 
-            Badge {
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: Tokens.space2
-                visible: card.showOffer
-                text: card.offerText
-                tone: "danger"
-            }
-        }
+                anchors.top: picture.bottom
+                anchors.topMargin: Tokens.space3
+                x: Tokens.space3
+                width: content.width - 2 * Tokens.space3
+                spacing: Tokens.space1
 
-        Column {
-            id: details
-
-            anchors.top: picture.bottom
-            anchors.topMargin: Tokens.space3
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.leftMargin: Tokens.space3
-            anchors.rightMargin: Tokens.space3
-            spacing: Tokens.space1
-
-            Text {
-                width: parent.width
-                text: card.title
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: Tokens.textBodyLarge
-                font.weight: Tokens.weightSemiBold
-                color: Tokens.textPrimary
-            }
-            Text {
-                width: parent.width
-                text: card.subtitle
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.pixelSize: Tokens.textLabel
-                color: Tokens.textMuted
+                Text {
+                    width: parent.width
+                    text: card.title
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: Tokens.textBodyLarge
+                    font.weight: Tokens.weightSemiBold
+                    color: Tokens.textPrimary
+                }
+                Text {
+                    width: parent.width
+                    text: card.subtitle
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: Tokens.textLabel
+                    color: Tokens.textMuted
+                }
             }
         }
     }
