@@ -41,9 +41,11 @@ void BaselineFlow::watch(QQuickItem *child)
     connect(child, &QQuickItem::baselineOffsetChanged, this, &BaselineFlow::requestLayout, Qt::UniqueConnection);
     connect(child, &QQuickItem::heightChanged, this, &BaselineFlow::requestLayout, Qt::UniqueConnection);
     connect(child, &QQuickItem::widthChanged, this, &BaselineFlow::requestLayout, Qt::UniqueConnection);
-    const int block = child->metaObject()->indexOfProperty("block");
-    if (block >= 0) {
-        const QMetaProperty p = child->metaObject()->property(block);
+    for (const char *name : { "block", "advance" }) {
+        const int index = child->metaObject()->indexOfProperty(name);
+        if (index < 0)
+            continue;
+        const QMetaProperty p = child->metaObject()->property(index);
         if (p.hasNotifySignal())
             connect(child, p.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("requestLayout()")));
     }
@@ -118,7 +120,9 @@ void BaselineFlow::updatePolish()
             naturalWidth = std::max(naturalWidth, child->implicitWidth());
             continue;
         }
-        const qreal w = child->implicitWidth() > 0 ? child->implicitWidth() : child->width();
+        // A child may say where the next one starts ("advance"), when its ink reaches past that.
+        const qreal advance = child->property("advance").toReal();
+        const qreal w = advance > 0 ? advance : child->implicitWidth() > 0 ? child->implicitWidth() : child->width();
         if (child->width() != w)
             child->setWidth(w);
         // A word gap never starts a line, and one that does not fit ends it.

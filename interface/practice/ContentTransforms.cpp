@@ -6,6 +6,7 @@
 #include "TextTransforms.h"
 
 #include <QDesktopServices>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace korvana::practice;
@@ -97,6 +98,22 @@ QVariantList ContentTransforms::inlineItems(const QVariantList &tokens, double b
         items.append(item("text", "value", value));
     }
     return items;
+}
+
+qreal ContentTransforms::trailingOverhang(const QString &text, const QFont &font) const
+{
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.size()));
+    const qreal overhang = line.naturalTextWidth() - line.horizontalAdvance();
+    layout.endLayout();
+    return std::max<qreal>(0, overhang);
 }
 
 bool ContentTransforms::openLink(const QString &url) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QFont>
 #include <QQmlEngine>
 #include <QVariant>
 
@@ -28,6 +29,9 @@ public:
     // Flat items of one inline segment for a wrapping row: text, break and maths (Devanagari
     // inside inline maths split into its text and maths parts).
     Q_INVOKABLE QVariantList inlineItems(const QVariantList &tokens, double baseSize) const;
+    // How far a word's reported width (its ink) reaches past its advance: a word ending in a vowel
+    // sign drawn before its consonant (कति) reports that sign's ink as if it stood last.
+    Q_INVOKABLE qreal trailingOverhang(const QString &text, const QFont &font) const;
     Q_INVOKABLE bool openLink(const QString &url) const;
     Q_INVOKABLE void startMathEngine(QQuickWindow *window = nullptr) const;
 

@@ -12,6 +12,10 @@ Loader {
     readonly property bool space: modelData.kind === "space"
     readonly property bool block: (item as MathView)?.block === true
 
+    // Where the next piece starts: a word's own width less the ink it reports past its advance (a
+    // word ending in a vowel sign drawn before its consonant, like कति, would leave a wide gap).
+    readonly property real advance: item && modelData.kind === "text" ? Math.max(0, (item as Item).implicitWidth - ContentTransforms.trailingOverhang(String(modelData.html).replace(/<[^>]*>/g, ""), flow.spaceMetrics.font)) : 0
+
     baselineOffset: item ? (item as Item).baselineOffset : 0
     sourceComponent: modelData.kind === "math" ? mathPiece : modelData.kind === "break" ? breakPiece : modelData.kind === "space" ? spacePiece : textPiece
 

@@ -287,6 +287,27 @@ Item {
             tryVerify(() => saved, 5000);
         }
 
+        // Markdown with maths lays its words out one by one: a word ending in a vowel sign drawn
+        // before its consonant still ends at its advance, one space before what follows.
+        function test_markdownWordGap() {
+            const r = createTemporaryObject(rendererComponent, root, {
+                    "content": "**र** बाँकी $12$ भए $x$ कति हुन्छ?",
+                    "hasMath": true,
+                    "hasMarkdown": true,
+                    "fontSize": 17
+                });
+            const views = findAll(r, "MathView", []);
+            tryVerify(() => views.length === 2 && views.every(v => v.ready), 20000);
+            waitForRendering(r);
+            const texts = findAll(r, "QQuickText", []).filter(t => t.visible);
+            const kati = texts.find(t => t.text.indexOf("कति") >= 0);
+            const next = texts.find(t => t.text.indexOf("हुन्छ") >= 0);
+            verify(kati && next);
+            const metrics = Qt.createQmlObject("import QtQuick; FontMetrics { font.pixelSize: 17 }", r);
+            const gap = next.parent.x - (kati.parent.x + metrics.advanceWidth("कति"));
+            verify(Math.abs(gap - metrics.advanceWidth(" ")) <= 1, "gap after कति " + gap + " vs space " + metrics.advanceWidth(" "));
+        }
+
         // A long run wraps at word gaps: a line never starts with a gap, every line fits the width, and
         // lines follow each other by the line height.
         function test_runWraps() {
