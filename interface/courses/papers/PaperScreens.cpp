@@ -243,7 +243,9 @@ QVariantList writtenPaperRows(const QJsonArray &questions, const QString &course
                       .simplified();
             const QJsonValue marks = q.value(QLatin1String("marks"));
             const double m = marks.isString() ? marks.toString().toDouble() : marks.toDouble();
-            const QString lessonId = q.value(QLatin1String("lesson_sorting")).toObject().keys().value(0);
+            // The first lesson of the question, else empty (present in the address, not left out).
+            const QString lessonId
+                = q.value(QLatin1String("lesson_sorting")).toObject().keys().value(0, QLatin1String(""));
             rows << QVariantMap { { QStringLiteral("kind"), QStringLiteral("question") }, { QStringLiteral("id"), id },
                 { QStringLiteral("number"), number },
                 { QStringLiteral("text"),
