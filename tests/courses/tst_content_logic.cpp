@@ -751,6 +751,10 @@ private Q_SLOTS:
         QVERIFY(subjectiveAnswerHtml(parse(R"({"question_text": "Q", "answer_content": "- x"})"), 1, "np")
                     .contains("<li>x</li>"));
         QCOMPARE(stripTags("<p>Q <b>1</b></p>\n"), QStringLiteral("Q 1"));
+        // Cells and list items stay apart; inline markup does not split a word.
+        QCOMPARE(stripTags(convertSubjectiveText("Compare:\n| A | B |\n|---|---|\n| 1 | 2 |")),
+            QStringLiteral("Compare: A B 1 2"));
+        QCOMPARE(stripTags("<ul><li>one</li><li>t<strong>wo</strong></li></ul>"), QStringLiteral("one two"));
     }
 
     void ordinals()

@@ -83,6 +83,8 @@ class SubjectiveScreensTest : public QObject {
         detail(1, R"({"en": "Question A", "np": "प्रश्न क"})");
         detail(2, R"({"en": "Question B"})");
         detail(3, R"({"np": "केवल नेपाली"})");
+        queryClient().setQueryData(QJsonArray { "subjective-question-by-id", "4" },
+            QJsonObject { { "id", 4 }, { "question_text", "No source" }, { "marks", 0 } });
     }
 
 private Q_SLOTS:
@@ -225,6 +227,12 @@ private Q_SLOTS:
         QCOMPARE(viewer.viewLanguage(), QStringLiteral("en"));
         QVERIFY(viewer.html().contains(QStringLiteral("Question 3")));
         QVERIFY(viewer.html().contains(QStringLiteral("No Answer Provided Yet")));
+        QVERIFY(viewer.html().contains(QStringLiteral("• <span class=\"source-name\">PSC</span>")));
+
+        // Without a source name or marks the meta line stays empty (no lone bullet).
+        viewer.setQuestionId("4");
+        QVERIFY(viewer.html().contains(QStringLiteral("<div class=\"question-meta\"></div>")));
+        viewer.setQuestionId("2");
 
         // Under a filter the list holds only that source; the ends have no neighbour.
         viewer.setActiveFilter("NORMAL");

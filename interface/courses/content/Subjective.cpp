@@ -497,8 +497,13 @@ QString convertSubjectiveText(const QString &input, bool escapesOnly)
 
 QString stripTags(const QString &html)
 {
+    // Block tags (table cells, list items, breaks) part words; inline tags do not.
+    static const QRegularExpression blocks(
+        QStringLiteral("</?(?:p|br|div|li|ul|ol|table|thead|tbody|tr|td|th|blockquote|h[1-6])\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     QString s = html;
+    s.replace(blocks, QStringLiteral(" "));
     s.remove(tags);
     return s.simplified();
 }
@@ -539,8 +544,11 @@ QString subjectiveAnswerHtml(const QJsonObject &detail, int position, const QStr
     const QString question
         = convertSubjectiveText(frame::selectTranslation(detail.value(QLatin1String("question_text")), language));
     const double marks = detail.value(QLatin1String("marks")).toDouble();
-    QString meta = QStringLiteral("• <span class=\"source-name\">")
-        + htmlEscape(detail.value(QLatin1String("source_name")).toString()) + QStringLiteral("</span>");
+    // Without a source name the bullet would stand alone.
+    const QString sourceName = detail.value(QLatin1String("source_name")).toString();
+    QString meta = sourceName.isEmpty()
+        ? QString()
+        : QStringLiteral("• <span class=\"source-name\">") + htmlEscape(sourceName) + QStringLiteral("</span>");
     if (marks > 0)
         meta += QStringLiteral(" <span class=\"marks-chip\">")
             + htmlEscape(marksChip(marks, detail.value(QLatin1String("marks_breakdown")).toString()))

@@ -156,7 +156,10 @@ void SubjectiveListLogic::rebuildProgress()
         return;
     m_progressIds = ids;
     delete m_progress;
-    m_progress = new Query(subjectiveReadingProgressQuery(ids), this);
+    // Read again each time the list is shown: a reading just filed may not have reached the cache yet.
+    QueryOptions options = subjectiveReadingProgressQuery(ids);
+    options.refetchOnMount = QueryOptions::OnMount::Always;
+    m_progress = new Query(options, this);
     connect(m_progress, &Query::changed, this, &SubjectiveListLogic::changed);
 }
 
@@ -167,8 +170,8 @@ QJsonArray SubjectiveListLogic::questions() const
 
 QJsonObject SubjectiveListLogic::progress() const
 {
-    // A failed read leaves the marks and totals at zero.
-    return m_progress && !m_progress->isError() ? m_progress->json().toObject() : QJsonObject();
+    // A failed first read leaves the marks and totals at zero (a failed later one keeps what was read).
+    return m_progress ? m_progress->json().toObject() : QJsonObject();
 }
 
 QString SubjectiveListLogic::status() const

@@ -50,8 +50,11 @@ SubjectiveViewerLogic::SubjectiveViewerLogic(QObject *parent)
 {
     m_timer = new ReadingTimer(
         [this](const QString &question, qint64 seconds) {
-            // Only with a lesson and a course known (the service files the time under them).
-            if (m_recorder && !m_lessonId.isEmpty() && !m_courseId.isEmpty())
+            // Only with a lesson and a course known (the service files the time under them), and only
+            // for a question that was shown: one that never loaded was not read. The period ends
+            // before the detail of a new question replaces it.
+            const bool shown = m_detail && idText(detail().value(QLatin1String("id"))) == question;
+            if (m_recorder && shown && !m_lessonId.isEmpty() && !m_courseId.isEmpty())
                 m_recorder(question, m_lessonId, m_courseId, seconds);
         },
         this);

@@ -56,7 +56,7 @@ PageScaffold {
         IconButton {
             objectName: "contentsButton"
             visible: !screen.wide
-            iconName: "list"
+            iconName: "menu"
             label: I18n.choose("Contents", "विषयसूची")
             onClicked: contentsDrawer.open()
         }
