@@ -22,6 +22,8 @@ T.Popup {
     y: parent ? parent.height - height - Tokens.space8 : 0
     width: Math.min(implicitWidth, Tokens.toastMaxWidth)
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    // Templates give a popup no height of its own; without this the background draws at zero height.
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     padding: Tokens.space3
     horizontalPadding: Tokens.space4
     closePolicy: T.Popup.CloseOnEscape
