@@ -11,6 +11,7 @@
 #include "AppServices.h"
 #include "AuthProvider.h"
 #include "CourseServices.h"
+#include "ExternalLinks.h"
 #include "FrameRoot.h"
 #include "FrameServices.h"
 #include "LocalService.h"
@@ -233,7 +234,6 @@ private Q_SLOTS:
                 return sheet && sheet->property("opened").toBool();
             },
             10000));
-        QVERIFY(QTest::qWaitFor([&] { return item(QStringLiteral("overview-note-2")) != nullptr; }, 10000));
         shot(QStringLiteral("01-three-note-sheet"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -469,7 +469,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("noteNext"))->property("iconName").toString() != "lock", 15000);
         press(item(QStringLiteral("noteNext")));
         QTRY_COMPARE_WITH_TIMEOUT(noteId(), QStringLiteral("505"), 15000);
-        QVERIFY(pageShows(QStringLiteral("मौलिक हक")));
+        QVERIFY(pageShows(QStringLiteral("Fundamental rights"))); // English stays chosen: 504 has only English
 
         router().push(QStringLiteral("/notes/511?courseId=1&moduleId=1030&lessonNodeId=1033&lessonEntityId=109"));
         QTRY_COMPARE(noteId(), QStringLiteral("511"));

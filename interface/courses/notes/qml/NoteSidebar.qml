@@ -31,7 +31,6 @@ Rectangle {
         x: Tokens.space4
         y: Tokens.space4
         visible: panel.showTitle
-        height: visible ? implicitHeight : 0
         text: I18n.choose("Contents", "विषयसूची")
         color: Tokens.textPrimary
         font.pixelSize: Tokens.textTitle
@@ -45,7 +44,7 @@ Rectangle {
 
         objectName: "noteContentsList"
         anchors.fill: parent
-        anchors.topMargin: panel.showTitle ? heading.height + 2 * Tokens.space4 : 0
+        anchors.topMargin: panel.showTitle ? heading.implicitHeight + 2 * Tokens.space4 : 0
         anchors.leftMargin: Tokens.space2
         anchors.rightMargin: Tokens.space2
         clip: true
