@@ -361,6 +361,21 @@ private Q_SLOTS:
             QVERIFY2(r.object().value("message").toString().contains(QLatin1String(f.message)), r.body.constData());
         }
         QCOMPARE(record(*enrolled, 8, 5).status, 200);
+        // Values of the wrong shape are refused with the database's reason, never a server error.
+        struct Raw {
+            const char *body;
+            int status;
+            const char *message;
+        };
+        for (const Raw &f : { Raw { R"({"p_question_id": 2, "p_reading_time": 2.5})", 400, "invalid input syntax" },
+                 Raw { R"({"p_question_id": 2, "p_reading_time": 10000000000})", 400, "out of range" },
+                 Raw { R"({"p_question_id": "abc", "p_reading_time": 5})", 400, "invalid input syntax" },
+                 Raw { R"({"p_question_id": 2})", 400, "between 1 and 86400" },
+                 Raw { R"({"p_question_id": null, "p_reading_time": 5})", 403, "not available" } }) {
+            r = student->post("/rest/v1/rpc/upsert_subjective_reading_progress", QByteArray(f.body));
+            QVERIFY2(r.status == f.status, f.body);
+            QVERIFY2(r.object().value("message").toString().contains(QLatin1String(f.message)), r.body.constData());
+        }
         // Another user's id cannot be named.
         r = student->rpc("upsert_subjective_reading_progress",
             { { "p_question_id", 2 }, { "p_reading_time", 5 }, { "p_user_id", LocalService::enrolledStudentId() } });
