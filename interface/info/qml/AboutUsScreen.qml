@@ -70,14 +70,18 @@ PageScaffold {
 
                 Label {
                     objectName: "aboutUsVersion"
-                    text: I18n.t("info.aboutUs.version", { "version": about.version })
+                    text: I18n.t("info.aboutUs.version", {
+                            "version": about.version
+                        })
                     color: Tokens.textSecondary
                 }
 
                 Label {
                     objectName: "aboutUsTrustedSince"
                     visible: about.trustedSince !== ""
-                    text: about.trustedSince === "" ? "" : I18n.t("info.aboutUs.trustedSince", { "date": about.trustedSinceIn(I18n.language) })
+                    text: about.trustedSince === "" ? "" : I18n.t("info.aboutUs.trustedSince", {
+                            "date": about.trustedSinceIn(I18n.language)
+                        })
                     color: Tokens.textSecondary
                 }
             }

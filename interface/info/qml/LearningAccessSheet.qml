@@ -100,7 +100,9 @@ Sheet {
 
                 Label {
                     width: parent.width
-                    text: I18n.t("info.access.memberSince", { "date": row.modelData.memberSince })
+                    text: I18n.t("info.access.memberSince", {
+                            "date": row.modelData.memberSince
+                        })
                     font.pixelSize: Tokens.textLabel
                     color: Tokens.textSecondary
                 }
@@ -108,7 +110,9 @@ Sheet {
                 Label {
                     width: parent.width
                     visible: row.modelData.fullAccessUntil !== ""
-                    text: I18n.t("info.access.fullAccessUntil", { "date": row.modelData.fullAccessUntil })
+                    text: I18n.t("info.access.fullAccessUntil", {
+                            "date": row.modelData.fullAccessUntil
+                        })
                     font.pixelSize: Tokens.textLabel
                     color: Tokens.textSecondary
                 }
