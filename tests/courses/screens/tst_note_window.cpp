@@ -216,8 +216,9 @@ private Q_SLOTS:
     // Course → chapter → a one-note lesson opens its note, a three-note lesson its sheet.
     void fromTheCourse()
     {
-        // Unfinished: from the module screen the one-note lesson's row does not open its note yet, and a
-        // click on a note's link does not reach the browser; the note screens stay out of the router until
+        // Unfinished: the walk's "one-note" lesson (1013) also has questions, so by the row rule its row
+        // opens the lesson sheet; the walk needs a lesson whose only content is one note. A click on a
+        // note's link does not reach the browser yet. The note screens stay out of the router until
         // this walk passes.
         QSKIP("the newcomer's walk through the note screens does not pass yet");
         router().reset(QStringLiteral("/courses/1"));
@@ -259,8 +260,9 @@ private Q_SLOTS:
     // The language switch, the theme and the font size apply to the page at once and persist.
     void languageThemeAndFontSize()
     {
-        // Unfinished: from the module screen the one-note lesson's row does not open its note yet, and a
-        // click on a note's link does not reach the browser; the note screens stay out of the router until
+        // Unfinished: the walk's "one-note" lesson (1013) also has questions, so by the row rule its row
+        // opens the lesson sheet; the walk needs a lesson whose only content is one note. A click on a
+        // note's link does not reach the browser yet. The note screens stay out of the router until
         // this walk passes.
         QSKIP("the newcomer's walk through the note screens does not pass yet");
         QCOMPARE(noteId(), QStringLiteral("501"));
@@ -308,8 +310,9 @@ private Q_SLOTS:
     // Every control of the screen is reached by Tab, with its focus ring drawn.
     void keyboardReach()
     {
-        // Unfinished: from the module screen the one-note lesson's row does not open its note yet, and a
-        // click on a note's link does not reach the browser; the note screens stay out of the router until
+        // Unfinished: the walk's "one-note" lesson (1013) also has questions, so by the row rule its row
+        // opens the lesson sheet; the walk needs a lesson whose only content is one note. A click on a
+        // note's link does not reach the browser yet. The note screens stay out of the router until
         // this walk passes.
         QSKIP("the newcomer's walk through the note screens does not pass yet");
         QCOMPARE(noteId(), QStringLiteral("501"));
@@ -343,8 +346,9 @@ private Q_SLOTS:
     // "Next" through the next lesson and its sibling notes, to a locked lesson: "Access required".
     void nextThroughTheChapter()
     {
-        // Unfinished: from the module screen the one-note lesson's row does not open its note yet, and a
-        // click on a note's link does not reach the browser; the note screens stay out of the router until
+        // Unfinished: the walk's "one-note" lesson (1013) also has questions, so by the row rule its row
+        // opens the lesson sheet; the walk needs a lesson whose only content is one note. A click on a
+        // note's link does not reach the browser yet. The note screens stay out of the router until
         // this walk passes.
         QSKIP("the newcomer's walk through the note screens does not pass yet");
         QCOMPARE(noteId(), QStringLiteral("501"));
@@ -402,8 +406,9 @@ private Q_SLOTS:
     // script's click opens nothing; the page's scripts cannot reach the backend.
     void linksAndScripts()
     {
-        // Unfinished: from the module screen the one-note lesson's row does not open its note yet, and a
-        // click on a note's link does not reach the browser; the note screens stay out of the router until
+        // Unfinished: the walk's "one-note" lesson (1013) also has questions, so by the row rule its row
+        // opens the lesson sheet; the walk needs a lesson whose only content is one note. A click on a
+        // note's link does not reach the browser yet. The note screens stay out of the router until
         // this walk passes.
         QSKIP("the newcomer's walk through the note screens does not pass yet");
         router().push(QStringLiteral(
