@@ -66,4 +66,25 @@ inline QQuickItem *findVisible(QQuickWindow *w, const QString &name)
     return all.value(0);
 }
 
+// The object named `name` below `root`, through visual children and object children (popups, Loader
+// items), visible or not.
+inline QObject *findObject(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto *w = qobject_cast<QQuickWindow *>(root))
+        return findObject(w->contentItem(), name);
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        for (QQuickItem *c : item->childItems())
+            if (QObject *hit = findObject(c, name))
+                return hit;
+    for (QObject *c : root->children())
+        if (!qobject_cast<QQuickItem *>(c))
+            if (QObject *hit = findObject(c, name))
+                return hit;
+    return nullptr;
+}
+
 } // namespace korvana::test

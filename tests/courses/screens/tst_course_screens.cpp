@@ -25,26 +25,6 @@ using namespace korvana::test;
 
 namespace {
 
-// By object name through visual children and object children (popups, Loader items).
-QObject *find(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    if (auto *w = qobject_cast<QQuickWindow *>(root))
-        return find(w->contentItem(), name);
-    if (auto *item = qobject_cast<QQuickItem *>(root))
-        for (QQuickItem *c : item->childItems())
-            if (QObject *hit = find(c, name))
-                return hit;
-    for (QObject *c : root->children())
-        if (!qobject_cast<QQuickItem *>(c))
-            if (QObject *hit = find(c, name))
-                return hit;
-    return nullptr;
-}
-
 bool shown(QObject *o)
 {
     auto *item = qobject_cast<QQuickItem *>(o);
@@ -79,7 +59,7 @@ class CourseScreensTest : public QObject {
     QObject *waitFor(const QString &name, int ms = 15000)
     {
         QObject *hit = nullptr;
-        return QTest::qWaitFor([&] { return shown(hit = find(m_window, name)); }, ms) ? hit : nullptr;
+        return QTest::qWaitFor([&] { return shown(hit = findObject(m_window, name)); }, ms) ? hit : nullptr;
     }
     void press(QObject *o)
     {
@@ -143,52 +123,53 @@ private Q_SLOTS:
         QObject *notice = nullptr;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return (notice = find(m_window, QStringLiteral("noticeModal"))) && notice->property("opened").toBool();
+                return (notice = findObject(m_window, QStringLiteral("noticeModal")))
+                    && notice->property("opened").toBool();
             },
             8000));
-        QObject *later = find(m_window, QStringLiteral("noticeReadLater"));
+        QObject *later = findObject(m_window, QStringLiteral("noticeReadLater"));
         QVERIFY(later);
         QMetaObject::invokeMethod(later, "clicked");
         QVERIFY(QTest::qWaitFor([&] { return !notice->property("opened").toBool(); }, 3000));
-        QObject *screen = find(m_window, QStringLiteral("courseScreen"));
+        QObject *screen = findObject(m_window, QStringLiteral("courseScreen"));
         QVERIFY(screen);
         QVERIFY(!screen->property("title").toString().isEmpty());
-        QVERIFY(shown(find(m_window, QStringLiteral("accordion-1002"))));
-        QVERIFY(!find(m_window, QStringLiteral("card-1010")));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("accordion-1002"))));
+        QVERIFY(!findObject(m_window, QStringLiteral("card-1010")));
         shot(QStringLiteral("course-closed"));
         // The section's own title language: English titles, the app stays Nepali.
-        QObject *titleLanguage = find(m_window, QStringLiteral("titleLanguage"));
+        QObject *titleLanguage = findObject(m_window, QStringLiteral("titleLanguage"));
         QVERIFY(titleLanguage);
         QMetaObject::invokeMethod(titleLanguage, "activated", Q_ARG(int, 0));
         // (the rows are drawn again: looked up afresh)
         const auto bookText = [&] {
-            QObject *row = find(m_window, QStringLiteral("accordion-1001"));
+            QObject *row = findObject(m_window, QStringLiteral("accordion-1001"));
             return row ? row->property("text").toString() : QString();
         };
         QTRY_COMPARE(bookText(), QStringLiteral("Paper I: General Studies"));
         shot(QStringLiteral("course-closed-english"));
         QMetaObject::invokeMethod(titleLanguage, "activated", Q_ARG(int, 1));
         QTRY_COMPARE(bookText(), QStringLiteral("प्रथम पत्र: सामान्य अध्ययन"));
-        book = find(m_window, QStringLiteral("accordion-1001"));
+        book = findObject(m_window, QStringLiteral("accordion-1001"));
 
         // Opening a book shows its modules and is kept in the course store.
         press(book);
         QVERIFY(waitFor(QStringLiteral("card-1010"), 5000));
-        QVERIFY(shown(find(m_window, QStringLiteral("card-1030"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("card-1030"))));
         QCOMPARE(courses::useCourseStore().entry("1").value("expandedItems").toStringList(), QStringList { "1001" });
         shot(QStringLiteral("course-book-open"));
 
         // A locked module is drawn locked and does not respond. In Paper II the chapters sit in a unit
         // (an accordion of its own); "Public finance" has no free lesson, "Administrative theory" has one.
-        press(find(m_window, QStringLiteral("accordion-1002")));
+        press(findObject(m_window, QStringLiteral("accordion-1002")));
         QObject *unit = waitFor(QStringLiteral("accordion-1040"), 5000);
         QVERIFY2(unit, "the unit of Paper II is drawn as an accordion");
-        QVERIFY(!find(m_window, QStringLiteral("card-1045")));
+        QVERIFY(!findObject(m_window, QStringLiteral("card-1045")));
         press(unit);
         QObject *lockedCard = waitFor(QStringLiteral("card-1045"), 5000);
         QVERIFY2(lockedCard, "the unit's chapters are drawn once it is open");
         QCOMPARE(lockedCard->property("iconName").toString(), QStringLiteral("lock"));
-        QObject *openCard = find(m_window, QStringLiteral("card-1041"));
+        QObject *openCard = findObject(m_window, QStringLiteral("card-1041"));
         QVERIFY(shown(openCard));
         QVERIFY(openCard->property("iconName").toString() != QLatin1String("lock"));
         QVERIFY(qobject_cast<QQuickItem *>(openCard)->isEnabled());
@@ -197,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(!qobject_cast<QQuickItem *>(lockedCard)->isEnabled());
         auto *lockedItem = qobject_cast<QQuickItem *>(lockedCard);
         // Scrolled into view first, so the click lands on the card itself.
-        auto *content = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("courseContent")));
+        auto *content = qobject_cast<QQuickItem *>(findObject(m_window, QStringLiteral("courseContent")));
         QVERIFY(content);
         const qreal cardTop
             = lockedItem->mapToItem(content->property("contentItem").value<QQuickItem *>(), QPointF()).y();
@@ -214,40 +195,40 @@ private Q_SLOTS:
         shot(QStringLiteral("course-books-open"));
 
         // An open module leads to its screen; the footer moves to the next one, Back returns.
-        press(find(m_window, QStringLiteral("card-1010")));
+        press(findObject(m_window, QStringLiteral("card-1010")));
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1010"));
         QObject *module = waitFor(QStringLiteral("courseModuleScreen"));
         QVERIFY(module);
         QTRY_COMPARE(module->property("title").toString(), QStringLiteral("01. संविधान र शासन"));
-        QVERIFY(shown(find(m_window, QStringLiteral("lessonList"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("lessonList"))));
         // The course map beside the lessons, the current module marked.
-        QVERIFY(shown(find(m_window, QStringLiteral("courseMapPanel"))));
-        QTRY_VERIFY(find(m_window, QStringLiteral("map-1010")));
-        QVERIFY(find(m_window, QStringLiteral("map-1010"))->property("highlighted").toBool());
-        QVERIFY(!find(m_window, QStringLiteral("map-1030"))->property("highlighted").toBool());
-        QVERIFY(!shown(find(m_window, QStringLiteral("courseMapButton"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("courseMapPanel"))));
+        QTRY_VERIFY(findObject(m_window, QStringLiteral("map-1010")));
+        QVERIFY(findObject(m_window, QStringLiteral("map-1010"))->property("highlighted").toBool());
+        QVERIFY(!findObject(m_window, QStringLiteral("map-1030"))->property("highlighted").toBool());
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("courseMapButton"))));
         shot(QStringLiteral("module-from-course"));
         // Narrow: the rows and the footer still fit the window; the map is behind a header button.
         m_window->setWidth(640);
         QTest::qWait(300);
-        QVERIFY(!shown(find(m_window, QStringLiteral("courseMapPanel"))));
-        QObject *mapButton = find(m_window, QStringLiteral("courseMapButton"));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("courseMapPanel"))));
+        QObject *mapButton = findObject(m_window, QStringLiteral("courseMapButton"));
         QVERIFY(shown(mapButton));
         press(mapButton);
         QObject *drawer = nullptr;
         QTRY_VERIFY(
-            (drawer = find(m_window, QStringLiteral("courseMapDrawer"))) && drawer->property("opened").toBool());
+            (drawer = findObject(m_window, QStringLiteral("courseMapDrawer"))) && drawer->property("opened").toBool());
         shot(QStringLiteral("module-narrow-map"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!drawer->property("visible").toBool());
-        auto *footer = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("moduleFooter")));
+        auto *footer = qobject_cast<QQuickItem *>(findObject(m_window, QStringLiteral("moduleFooter")));
         QVERIFY(footer && footer->isVisible());
         QVERIFY(footer->mapToScene(QPointF(footer->width(), 0)).x() <= m_window->width());
         shot(QStringLiteral("module-narrow"));
         m_window->setWidth(1000);
-        QMetaObject::invokeMethod(find(m_window, QStringLiteral("nextModule")), "clicked");
+        QMetaObject::invokeMethod(findObject(m_window, QStringLiteral("nextModule")), "clicked");
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/courses/1/modules/1030"));
-        QTRY_VERIFY(find(m_window, QStringLiteral("courseModuleScreen"))
+        QTRY_VERIFY(findObject(m_window, QStringLiteral("courseModuleScreen"))
                         ->property("title")
                         .toString()
                         .startsWith(QStringLiteral("02. ")));
@@ -265,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(module);
         QTRY_COMPARE(module->property("title").toString(), QStringLiteral("01. संविधान र शासन"));
         QSignalSpy locked(module, SIGNAL(lockedPressed()));
-        auto *list = qobject_cast<QQuickItem *>(find(m_window, QStringLiteral("lessonList")));
+        auto *list = qobject_cast<QQuickItem *>(findObject(m_window, QStringLiteral("lessonList")));
         QVERIFY(list);
         QTRY_VERIFY(list->property("count").toInt() > 5);
         list->setProperty("currentIndex", 5); // the paid lesson
@@ -273,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(row && row->childItems().value(0));
         press(row->childItems().value(0));
         QCOMPARE(locked.size(), 1);
-        QObject *modal = find(module, QStringLiteral("lockedContentModal"));
+        QObject *modal = findObject(module, QStringLiteral("lockedContentModal"));
         QVERIFY(modal);
         QTRY_VERIFY(modal->property("opened").toBool());
         shot(QStringLiteral("module-locked-dialog"));
@@ -289,17 +270,17 @@ private Q_SLOTS:
         QObject *row = waitFor(QStringLiteral("row-9101"));
         QVERIFY2(row, "the free practice lesson is listed");
         QObject *chip = nullptr;
-        QTRY_VERIFY((chip = find(row, QStringLiteral("chip-quiz"))));
+        QTRY_VERIFY((chip = findObject(row, QStringLiteral("chip-quiz"))));
         QVERIFY(chip->property("text").toString().startsWith(QStringLiteral("Quiz (")));
         press(chip);
         QObject *sheet = nullptr; // a popup, not an item
-        QTRY_VERIFY(
-            (sheet = find(m_window, QStringLiteral("lessonOverviewSheet"))) && sheet->property("opened").toBool());
+        QTRY_VERIFY((sheet = findObject(m_window, QStringLiteral("lessonOverviewSheet")))
+            && sheet->property("opened").toBool());
         // Quiz-only: practice and review, nothing of past questions or notes.
-        QVERIFY(shown(find(m_window, QStringLiteral("overview-quiz-practice"))));
-        QVERIFY(!find(m_window, QStringLiteral("overview-past-practice")));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("overview-quiz-practice"))));
+        QVERIFY(!findObject(m_window, QStringLiteral("overview-past-practice")));
         shot(QStringLiteral("module-quiz-sheet"));
-        press(find(m_window, QStringLiteral("overview-quiz-practice")));
+        press(findObject(m_window, QStringLiteral("overview-quiz-practice")));
         QTRY_COMPARE(router().currentPath(), QStringLiteral("/mcq"));
         QCOMPARE(router().params().value("lessonId").toString(), QStringLiteral("9101"));
         QCOMPARE(router().params().value("courseId").toString(), QStringLiteral("5"));
@@ -307,8 +288,8 @@ private Q_SLOTS:
         QVERIFY(!router().params().contains("isPastQuestion"));
         QVERIFY(waitFor(QStringLiteral("quizSetupScreen")));
         // The set-up finds the lesson's questions in that course: 10 free of 120.
-        QTRY_VERIFY_WITH_TIMEOUT(find(m_window, QStringLiteral("statFree"))
-                && find(m_window, QStringLiteral("statFree"))->property("text").toString() == QLatin1String("10"),
+        QTRY_VERIFY_WITH_TIMEOUT(findObject(m_window, QStringLiteral("statFree"))
+                && findObject(m_window, QStringLiteral("statFree"))->property("text").toString() == QLatin1String("10"),
             15000);
         shot(QStringLiteral("module-quiz-setup"));
         QVERIFY(router().back());
@@ -323,14 +304,14 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTRY_COMPARE(screen->property("status").toString(), QStringLiteral("success"));
         QVERIFY(waitFor(QStringLiteral("courseQuotaBanner"), 10000));
-        QVERIFY(!shown(find(m_window, QStringLiteral("buyNowFab")))); // nothing to buy on a free course
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("buyNowFab")))); // nothing to buy on a free course
         shot(QStringLiteral("course-free-quota"));
         router().reset(QStringLiteral("/courses/1"));
         QVERIFY(waitFor(QStringLiteral("accordion-1001")));
         // A paid course the student is not enrolled in offers the purchase, not the free quota.
         QVERIFY2(waitFor(QStringLiteral("buyNowFab"), 10000), "the purchase button on a paid course");
         QTest::qWait(500);
-        QVERIFY(!shown(find(m_window, QStringLiteral("courseQuotaBanner"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("courseQuotaBanner"))));
         shot(QStringLiteral("course-paid-purchase"));
     }
 
@@ -341,7 +322,7 @@ private Q_SLOTS:
         QObject *screen = waitFor(QStringLiteral("courseScreen"));
         QVERIFY(screen);
         QTRY_COMPARE(screen->property("status").toString(), QStringLiteral("error"));
-        QVERIFY(!shown(find(m_window, QStringLiteral("courseContent"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("courseContent"))));
         shot(QStringLiteral("course-unknown"));
     }
 };

@@ -26,26 +26,6 @@ using namespace korvana::test;
 
 namespace {
 
-// By object name through visual children and object children (popups, Loader items).
-QObject *find(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    if (auto *w = qobject_cast<QQuickWindow *>(root))
-        return find(w->contentItem(), name);
-    if (auto *item = qobject_cast<QQuickItem *>(root))
-        for (QQuickItem *c : item->childItems())
-            if (QObject *hit = find(c, name))
-                return hit;
-    for (QObject *c : root->children())
-        if (!qobject_cast<QQuickItem *>(c))
-            if (QObject *hit = find(c, name))
-                return hit;
-    return nullptr;
-}
-
 bool shown(QObject *o)
 {
     if (auto *item = qobject_cast<QQuickItem *>(o))
@@ -81,7 +61,7 @@ class PastPapersWindowTest : public QObject {
     QObject *waitFor(const QString &name, int ms = 15000)
     {
         QObject *hit = nullptr;
-        return QTest::qWaitFor([&] { return shown(hit = find(m_window, name)); }, ms) ? hit : nullptr;
+        return QTest::qWaitFor([&] { return shown(hit = findObject(m_window, name)); }, ms) ? hit : nullptr;
     }
     // Through the keyboard: focus, then Enter.
     void press(const QString &name)
@@ -108,7 +88,7 @@ class PastPapersWindowTest : public QObject {
     }
     QString text(const QString &name)
     {
-        return find(m_window, name) ? find(m_window, name)->property("text").toString() : QString();
+        return findObject(m_window, name) ? findObject(m_window, name)->property("text").toString() : QString();
     }
     QByteArray sql(const QString &statement)
     {
@@ -189,17 +169,20 @@ private Q_SLOTS:
         // Banners: the top one with a close button, the bottom warning without, the unknown type as
         // info under "Course update"; the switched-off notice never.
         QVERIFY(waitFor(QStringLiteral("noticeBanner-0")));
-        QVERIFY(shown(find(m_window, QStringLiteral("noticeClose-0"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("noticeBanner-1"))));
-        QVERIFY(!shown(find(m_window, QStringLiteral("noticeClose-1"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("noticeBanner-5"))));
-        QVERIFY(!find(m_window, QStringLiteral("noticeBanner-4")));
-        QVERIFY(
-            find(m_window, QStringLiteral("noticeBanner-5"))->property("modelData").toMap().value("title").toString()
+        QVERIFY(shown(findObject(m_window, QStringLiteral("noticeClose-0"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("noticeBanner-1"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("noticeClose-1"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("noticeBanner-5"))));
+        QVERIFY(!findObject(m_window, QStringLiteral("noticeBanner-4")));
+        QVERIFY(findObject(m_window, QStringLiteral("noticeBanner-5"))
+                    ->property("modelData")
+                    .toMap()
+                    .value("title")
+                    .toString()
             == QStringLiteral("Course update"));
         shot(QStringLiteral("2-course-banners"));
         press(QStringLiteral("noticeClose-0"));
-        QTRY_VERIFY(!find(m_window, QStringLiteral("noticeBanner-0")));
+        QTRY_VERIFY(!findObject(m_window, QStringLiteral("noticeBanner-0")));
 
         // Leaving and coming back in this run: the closed banner, the toast and the modal put away
         // stay away; the other banners are back.
@@ -208,9 +191,9 @@ private Q_SLOTS:
         router().push(QStringLiteral("/courses/1"));
         QVERIFY(waitFor(QStringLiteral("noticeBanner-1")));
         QTest::qWait(1200);
-        QVERIFY(!find(m_window, QStringLiteral("noticeBanner-0")));
-        QVERIFY(!shown(find(m_window, QStringLiteral("noticeModal"))));
-        QVERIFY(!shown(find(m_window, QStringLiteral("noticeToast"))));
+        QVERIFY(!findObject(m_window, QStringLiteral("noticeBanner-0")));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("noticeModal"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("noticeToast"))));
     }
 
     // Course 2's bottom notices: a modal that cannot be dismissed for good, a toast titled by its type
@@ -222,7 +205,7 @@ private Q_SLOTS:
         QVERIFY2(modal, "the bottom modal opens");
         QCOMPARE(text(QStringLiteral("noticeModalMessage")),
             QStringLiteral("२०८२ को पाठ्यक्रममा डिजिटल सुशासनको एकाइ थपिएको छ।"));
-        QVERIFY(!shown(find(m_window, QStringLiteral("noticeNeverAgain"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("noticeNeverAgain"))));
         QObject *toast = waitFor(QStringLiteral("noticeToast"), 5000);
         QVERIFY(toast);
         QVERIFY(toast->property("text").toString().startsWith(QStringLiteral("Alert\n")));
@@ -251,12 +234,12 @@ private Q_SLOTS:
                               .toInt();
         QVERIFY(total > 0);
         QTRY_COMPARE(text(QStringLiteral("pastTotal")), QLocale(QLocale::English).toString(total));
-        QVERIFY(shown(find(m_window, QStringLiteral("practiceSetsEntry"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("studyMaterialsEntry"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("practiceSetsEntry"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("studyMaterialsEntry"))));
         scrollTo(block);
         shot(QStringLiteral("3-course-past-block"));
         // The course screen's headings follow the language.
-        QCOMPARE(find(m_window, QStringLiteral("explorePastQuestions"))->property("text").toString(),
+        QCOMPARE(findObject(m_window, QStringLiteral("explorePastQuestions"))->property("text").toString(),
             QStringLiteral("विगतका प्रश्न हेर्नुहोस्"));
     }
 
@@ -267,11 +250,11 @@ private Q_SLOTS:
         QVERIFY(waitFor(QStringLiteral("courseInfoScreen")));
         QTRY_COMPARE(text(QStringLiteral("infoTitle")), QStringLiteral("शाखा अधिकृत पूर्ण तयारी"));
         QVERIFY(waitFor(QStringLiteral("infoCounts")));
-        QVERIFY(shown(find(m_window, QStringLiteral("infoDescription"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("infoIncludes"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("infoOutcomes"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("infoDescription"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("infoIncludes"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("infoOutcomes"))));
         shot(QStringLiteral("4-course-info"));
-        QMetaObject::invokeMethod(find(m_window, QStringLiteral("courseInfoScreen")), "backRequested");
+        QMetaObject::invokeMethod(findObject(m_window, QStringLiteral("courseInfoScreen")), "backRequested");
         QVERIFY(reached(QStringLiteral("/courses/1")));
     }
 
@@ -282,11 +265,11 @@ private Q_SLOTS:
         QVERIFY2(waitFor(QStringLiteral("hubContent")), "the hub is drawn once course and counts are in");
         QVERIFY(waitFor(QStringLiteral("paperTree")));
         QVERIFY(waitFor(QStringLiteral("analysisTiles")));
-        QVERIFY(shown(find(m_window, QStringLiteral("categoryBreakdown"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("categoryBreakdown"))));
         shot(QStringLiteral("5-hub"));
 
         // The tree, closed at first: paper 2 → Governance → its commission → the 2080 paper, locked.
-        QVERIFY(!find(m_window, QStringLiteral("paperEntry-SO-2080-P2")));
+        QVERIFY(!findObject(m_window, QStringLiteral("paperEntry-SO-2080-P2")));
         press(QStringLiteral("paperGroup-p:2"));
         press(QStringLiteral("paperGroup-p:2/s:Governance"));
         press(QStringLiteral("paperGroup-p:2/s:Governance/c:Public Service Commission"));
@@ -326,8 +309,8 @@ private Q_SLOTS:
         router().push(QStringLiteral("/courses/1/past-questions"));
         QObject *retry = waitFor(QStringLiteral("retryButton"), 20000);
         QVERIFY2(retry, "a refused count shows its error with Retry");
-        QVERIFY(!shown(find(m_window, QStringLiteral("hubContent"))));
-        QCOMPARE(find(m_window, QStringLiteral("hubState"))->property("errorTitle").toString(),
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("hubContent"))));
+        QCOMPARE(findObject(m_window, QStringLiteral("hubState"))->property("errorTitle").toString(),
             QStringLiteral("विगतका प्रश्न लोड गर्न सकिएन।"));
         shot(QStringLiteral("7-hub-retry"));
         QVERIFY(sql("GRANT EXECUTE ON FUNCTION public.get_past_question_counts(bigint) TO authenticated; SELECT 1")
@@ -417,13 +400,14 @@ private Q_SLOTS:
         QVERIFY(waitFor(QStringLiteral("pastPaperScreen")));
         QTRY_COMPARE(text(QStringLiteral("paperCitation")), QStringLiteral("PSC Section Officer 2080, Paper II"));
         QVERIFY(waitFor(QStringLiteral("paperQuestion-21")));
-        QVERIFY(shown(find(m_window, QStringLiteral("paperSection-Section: Section A"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("paperSection-Section: Section B"))));
-        QVERIFY(shown(find(m_window, QStringLiteral("paperSection-Section: General Section"))));
-        QVERIFY(!shown(find(m_window, QStringLiteral("objectivePaper"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("paperSection-Section: Section A"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("paperSection-Section: Section B"))));
+        QVERIFY(shown(findObject(m_window, QStringLiteral("paperSection-Section: General Section"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("objectivePaper"))));
+        QCOMPARE(findObject(m_window, QStringLiteral("previousPaper"))->property("text").toString(),
+            QStringLiteral("2081 BS"));
         QCOMPARE(
-            find(m_window, QStringLiteral("previousPaper"))->property("text").toString(), QStringLiteral("2081 BS"));
-        QCOMPARE(find(m_window, QStringLiteral("nextPaper"))->property("text").toString(), QStringLiteral("2079 BS"));
+            findObject(m_window, QStringLiteral("nextPaper"))->property("text").toString(), QStringLiteral("2079 BS"));
         shot(QStringLiteral("10-paper-written"));
 
         // The paid question is open to the enrolled student: its answer page.
@@ -441,7 +425,7 @@ private Q_SLOTS:
         // An objective paper: its two actions lead to reading and to a timed session of the paper.
         router().reset(QStringLiteral("/courses/1/past-papers/SO-2080-P1"));
         QVERIFY(waitFor(QStringLiteral("objectivePaper")));
-        QVERIFY(!shown(find(m_window, QStringLiteral("writtenPaper"))));
+        QVERIFY(!shown(findObject(m_window, QStringLiteral("writtenPaper"))));
         shot(QStringLiteral("12-paper-objective"));
         press(QStringLiteral("realExam"));
         QVERIFY(reached(QStringLiteral("/mcq/session")));
@@ -457,7 +441,7 @@ private Q_SLOTS:
         router().reset(QStringLiteral("/courses/1/past-papers/SO-2080-P1"));
         QVERIFY(waitFor(QStringLiteral("objectivePaper")));
         QTRY_COMPARE(
-            find(m_window, QStringLiteral("nextPaper"))->property("text").toString(), QStringLiteral("2079 BS"));
+            findObject(m_window, QStringLiteral("nextPaper"))->property("text").toString(), QStringLiteral("2079 BS"));
         press(QStringLiteral("nextPaper"));
         QVERIFY(reached(QStringLiteral("/courses/1/past-papers/SO-2079-P1")));
     }
